@@ -1,0 +1,102 @@
+// AudioMetaData: the tag of one audio file in one common set of properties, read from
+// MP3 (ID3v1, ID3v2), MPEG-4, WAV, AIFF and ASF files and written into MP3 files.
+// Its members are defined in one source file per format or payload kind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "metadata/audio_multi_language_string_object.h"
+#include "runtime/binary_stream.h"
+#include "runtime/dictionary.h"
+#include "runtime/folder_item.h"
+#include "runtime/memory_block.h"
+#include "runtime/text.h"
+
+class AudioPictureObject;
+
+class AudioMetaData {
+public:
+    // Reading constructor: f may be nullptr (the framework's Nil).
+    AudioMetaData(const FolderItem* f, bool dump);
+    // Writing constructor: kind code, major and minor tag version.
+    AudioMetaData(std::int32_t kind, std::int32_t major, std::int32_t minor);
+    virtual ~AudioMetaData();
+
+    virtual void Read(const FolderItem* f, bool dump);
+    virtual std::string TagVersion() const;
+    virtual std::string TagType() const;
+    virtual bool WriteTo(const FolderItem* f);
+    virtual std::int32_t MetaDataKind() const;
+    // Decodes UTF-16 from offset to the end of m; swaps the bytes of big-endian units in m.
+    virtual Text readUTF16String(MemoryBlock& m, std::int32_t offset);
+
+    Text Album;
+    Text Artist;
+    std::vector<std::shared_ptr<AudioMultiLanguageStringObject>> Comments;
+    Text Genre;
+    Text Title;
+    std::int32_t Year = 0;
+    std::int32_t TrackNumber = 0;
+    std::int32_t TAGMajorVersion = 0;
+    std::int32_t TAGMinorVersion = 0;
+    std::int32_t TAGBugVersion = 0;
+    Text Composer;
+    Text Grouping;
+    std::int32_t DiskNumber = 0;
+    std::int32_t TrackCount = 0;
+    std::int32_t DiskCount = 0;
+    Text EncoderUsed;
+    // Nil (nullptr) until a read opens its file or the writing constructor runs.
+    std::shared_ptr<Dictionary> AllTags;
+    std::int32_t Error = 0;
+    std::int32_t FileFlags = 0;
+    Text Publisher;
+    Text Copyright;
+    // Shared tables: genre number to name, picture type number to description.
+    static std::shared_ptr<Dictionary> PictureTypes;
+    static std::shared_ptr<Dictionary> Genres;
+    std::vector<std::shared_ptr<AudioMultiLanguageStringObject>> Lyrics;
+    std::vector<std::shared_ptr<AudioPictureObject>> artwork;
+    Text ModifiedBy;
+    std::int32_t BeatsPerMInute = 0;
+
+private:
+    friend struct AudioMetaDataTestAccess;
+
+    bool DumpAllTags = false;
+    std::int32_t IntMetaDataKind = 0;
+
+    // Tables.
+    Text GenreFromID(std::int32_t id) const;
+    std::int32_t GenreID(const Text& name) const;
+    void CreateDictionaries();
+    // Diagnostic log.
+    void Log(const std::string& text);
+    // Reading.
+    void ResetForRead();
+    void ReadID3v1Record(BinaryStream& stream);
+    void ReadID3Block(BinaryStream& stream);
+    // Kind branches of Read; each leaves the stream open for Read to close.
+    void ReadMPEG4File(BinaryStream& stream);
+    void ReadWAVFile(BinaryStream& stream);
+    void ReadAIFFFile(BinaryStream& stream);
+    void ReadASFFile(BinaryStream& stream);
+    std::int32_t AsInteger(const Text& data);
+    Text TagDataAsString(const Text& data);
+    std::shared_ptr<AudioMultiLanguageStringObject> createAMLSO(const Text& data);
+    std::shared_ptr<AudioPictureObject> createPicture(const Text& data);
+    void ReadQTAtom(BinaryStream& stream, double size);
+    Text ReadWindowsUTF16String(BinaryStream& stream, std::int32_t length);
+    Text ReadGUID(BinaryStream& stream);
+    void ProcessASFTag(const Text& name, const Text& value);
+    // Writing.
+    Text StringAsTagData(const Text& value);
+    Text AMLSOAsRAWData(const AudioMultiLanguageStringObject& object);
+    void UpdateTagInfo(const Text& key, const Text& value);
+    void SwapBytes(MemoryBlock& block);
+    double AsSynchSafe(double value);
+    Text APOasRawData(const AudioPictureObject& picture);
+};

@@ -1,0 +1,81 @@
+// A buffered binary stream over a file: 64-bit positions, either byte order, short reads at the end.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "runtime/text.h"
+
+class BinaryStream {
+public:
+    // Opens an existing file; nullptr when it cannot be opened.
+    static std::unique_ptr<BinaryStream> Open(const std::filesystem::path& path, bool writable);
+    // Creates the file, or empties an existing one; nullptr on failure.
+    static std::unique_ptr<BinaryStream> Create(const std::filesystem::path& path);
+    // Takes over an open descriptor.
+    BinaryStream(int fd, bool writable);
+    ~BinaryStream();
+    BinaryStream(const BinaryStream&) = delete;
+    BinaryStream& operator=(const BinaryStream&) = delete;
+
+    std::uint64_t Position() const { return position_; }
+    void SetPosition(std::uint64_t position) { position_ = position; }
+    std::uint64_t Length() const { return length_; }
+    // Truncates or extends the file; false on failure (also sets WriteError).
+    bool SetLength(std::uint64_t length);
+    bool EndOfFile() const { return position_ >= length_; }
+
+    // False: multi-byte numbers are big-endian.
+    bool LittleEndian = false;
+
+    // At most count bytes from the position, never past the end; advances by what was read.
+    std::string Read(std::uint64_t count);
+    Text Read(std::uint64_t count, TextEncoding encoding) { return Text::Encoded(Read(count), encoding); }
+    // Numbers follow LittleEndian; a number that does not fit before the end reads 0.
+    std::uint8_t ReadByte();
+    std::int16_t ReadInt16();
+    std::int32_t ReadInt32();
+    std::uint16_t ReadUInt16();
+    std::uint32_t ReadUInt32();
+    std::uint64_t ReadUInt64();
+    std::int16_t ReadShort() { return ReadInt16(); }
+    std::int32_t ReadLong() { return ReadInt32(); }
+
+    // Writes at the position and advances. A failed or short write sets WriteError, which stays set.
+    void Write(std::string_view bytes);
+    void WriteByte(std::uint8_t value);
+    void WriteUInt16(std::uint16_t value);
+    void WriteUInt32(std::uint32_t value);
+    void WriteInt16(std::int16_t value) { WriteUInt16(static_cast<std::uint16_t>(value)); }
+    void WriteInt32(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }
+    bool WriteError() const { return writeError_; }
+    // Flushes the system's caches to the disk; false on failure (also sets WriteError).
+    bool Sync();
+    void Close();
+    int Descriptor() const { return fd_; }
+
+    // Test seams. ReadObserver sees every read request (position, bytes asked for).
+    // WriteFunction replaces pwrite for every stream.
+    static std::function<void(std::uint64_t position, std::uint64_t count)> ReadObserver;
+    static std::function<ssize_t(int fd, const void* data, std::size_t size, off_t offset)> WriteFunction;
+
+private:
+    std::string ReadNumberBytes(std::size_t size);
+    std::uint64_t Assemble(const std::string& bytes) const;
+    void WriteNumber(std::uint64_t value, std::size_t size);
+    void Fill(std::uint64_t position);
+
+    int fd_ = -1;
+    bool writable_ = false;
+    bool writeError_ = false;
+    std::uint64_t position_ = 0;
+    std::uint64_t length_ = 0;
+    // Read buffer: bytes of the file from bufferStart_.
+    std::string buffer_;
+    std::uint64_t bufferStart_ = 0;
+};

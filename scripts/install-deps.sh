@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Korvane needs: "run" for building and running, "test" adds the test tools.
+set -euo pipefail
+what=${1:-run}
+packages=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
+          qt6-base-dev qt6-image-formats-plugins libgl-dev
+          libavformat-dev libavcodec-dev libavutil-dev)
+if [ "$what" = test ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+             ffmpeg lame python3-mutagen xvfb xauth)
+fi
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

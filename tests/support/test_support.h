@@ -1,0 +1,42 @@
+// Helpers shared by the tests: temporary folders, file bytes, commands and generated audio.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+namespace test {
+
+// A fresh folder under the system's temporary folder, removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// Bytes from a list of byte values: Bytes({0x49, 0x44, 0x33}).
+std::string Bytes(std::initializer_list<int> values);
+// Upper-case hex of bytes, no separators.
+std::string HexOf(const std::string& bytes);
+// Runs a shell command; returns its exit status (-1 when it could not run).
+int Run(const std::string& command);
+// Runs a shell command and returns its standard output.
+std::string Output(const std::string& command);
+// Quotes a text for the shell.
+std::string ShellQuote(const std::string& text);
+// An MP3 of a sine tone made by ffmpeg (libmp3lame), CBR at the given bit rate.
+std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds = 1.0, int kbps = 128,
+                              int sampleRate = 44100, int channels = 2);
+// Debian's python3 (with python3-mutagen), not whatever python3 is first on PATH.
+constexpr const char* kPython = "/usr/bin/python3";
+
+}  // namespace test
