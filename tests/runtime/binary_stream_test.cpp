@@ -1,0 +1,85 @@
+// BinaryStream: byte order, short reads at the end, writes and the write-failure seam.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "runtime/binary_stream.h"
+#include "tests/support/test_support.h"
+
+TEST(BinaryStream, ReadsNumbersInEitherByteOrder) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "f", test::Bytes({0x01, 0x02, 0x03, 0x04, 0xFF, 0xFE}));
+    auto s = BinaryStream::Open(dir / "f", false);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Length(), 6u);
+    EXPECT_EQ(s->ReadUInt32(), 0x01020304u);
+    EXPECT_EQ(s->ReadInt16(), -2);
+    s->SetPosition(0);
+    s->LittleEndian = true;
+    EXPECT_EQ(s->ReadUInt16(), 0x0201u);
+    EXPECT_EQ(s->ReadUInt32(), 0xFEFF0403u);
+}
+
+TEST(BinaryStream, ShortReadsAtTheEnd) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "f", "abc");
+    auto s = BinaryStream::Open(dir / "f", false);
+    s->SetPosition(1);
+    EXPECT_EQ(s->Read(100), "bc");
+    EXPECT_EQ(s->Position(), 3u);
+    EXPECT_EQ(s->Read(5), "");
+    EXPECT_EQ(s->ReadByte(), 0);
+    s->SetPosition(2);
+    EXPECT_EQ(s->ReadUInt32(), 0u);  // does not fit
+    s->SetPosition(1000);
+    EXPECT_EQ(s->Read(0x7FFFFFFF), "");
+    s->SetPosition(0);
+    EXPECT_EQ(s->Read(0xFFFFFFFFFFFFFFFFull), "abc");  // asks for more than the file holds
+}
+
+TEST(BinaryStream, LargeReadsCrossTheBuffer) {
+    test::TempDir dir;
+    std::string content(300000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    test::WriteFileBytes(dir / "f", content);
+    auto s = BinaryStream::Open(dir / "f", false);
+    s->SetPosition(65530);
+    EXPECT_EQ(s->Read(10), content.substr(65530, 10));
+    s->SetPosition(5);
+    EXPECT_EQ(s->Read(200000), content.substr(5, 200000));
+    EXPECT_EQ(s->Read(1), content.substr(200005, 1));
+}
+
+TEST(BinaryStream, WritesAndDetectsFailure) {
+    test::TempDir dir;
+    auto s = BinaryStream::Create(dir / "f");
+    ASSERT_TRUE(s);
+    s->WriteUInt32(0x49443304);
+    s->LittleEndian = true;
+    s->WriteUInt16(0x0102);
+    EXPECT_FALSE(s->WriteError());
+    EXPECT_EQ(s->Length(), 6u);
+    s->SetPosition(0);
+    EXPECT_EQ(s->Read(6), test::Bytes({0x49, 0x44, 0x33, 0x04, 0x02, 0x01}));
+
+    BinaryStream::WriteFunction = [](int, const void*, std::size_t, off_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    s->Write("more");
+    BinaryStream::WriteFunction = nullptr;
+    EXPECT_TRUE(s->WriteError());
+    s->Write("x");
+    EXPECT_TRUE(s->WriteError());  // stays set
+}
+
+TEST(BinaryStream, ReadOnlyStreamRefusesWrites) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "f", "abc");
+    auto s = BinaryStream::Open(dir / "f", false);
+    s->Write("x");
+    EXPECT_TRUE(s->WriteError());
+    EXPECT_EQ(test::ReadFileBytes(dir / "f"), "abc");
+    EXPECT_FALSE(BinaryStream::Open(dir / "missing", false));
+    EXPECT_FALSE(BinaryStream::Open(dir.Path(), false));  // a folder is not a file
+}
