@@ -98,7 +98,8 @@ std::string AudioFileReader::SecsToTime(std::int32_t s) {
     try {
         const std::int32_t m = s / 60;
         const std::int32_t r = s - 60 * m;
-        const std::string seconds = (r < 10 ? "0" : "") + Str(r);
+        std::string seconds = Str(r);
+        if (r < 10) seconds.insert(0, "0");
         if (m > 59) return SecsToTime(m) + ":" + seconds;
         return Str(m) + ":" + seconds;
     } catch (const std::exception& e) {

@@ -108,22 +108,22 @@ public:
     RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e3;
+            if (run.run_type == Run::RT_Iteration) milliseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
         for (const char* kind : {"xing", "noxing"}) {
-            const auto refill = seconds_.find(std::string("Refill/") + kind);
-            const auto probe = seconds_.find(std::string("Ffprobe/") + kind);
-            if (refill == seconds_.end() || probe == seconds_.end()) continue;
+            const auto refill = milliseconds_.find(std::string("Refill/") + kind);
+            const auto probe = milliseconds_.find(std::string("Ffprobe/") + kind);
+            if (refill == milliseconds_.end() || probe == milliseconds_.end()) continue;
             std::printf("%-7s refill %.3f ms/file, ffprobe %.3f ms/file, ratio %.1fx\n", kind,
                         refill->second / kFiles, probe->second / kFiles, probe->second / refill->second);
         }
     }
 
 private:
-    std::map<std::string, double> seconds_;  // milliseconds per iteration
+    std::map<std::string, double> milliseconds_;  // milliseconds per iteration, by benchmark
 };
 
 }  // namespace
