@@ -98,8 +98,8 @@ std::string AudioFileReader::SecsToTime(std::int32_t s) {
     try {
         const std::int32_t m = s / 60;
         const std::int32_t r = s - 60 * m;
-        std::string seconds = Str(r);
-        if (r < 10) seconds.insert(0, "0");
+        std::string seconds(r < 10 ? 1 : 0, '0');
+        seconds += Str(r);
         if (m > 59) return SecsToTime(m) + ":" + seconds;
         return Str(m) + ":" + seconds;
     } catch (const std::exception& e) {
