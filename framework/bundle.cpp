@@ -38,7 +38,7 @@ std::filesystem::path ResourcesFolder() {
 
 std::filesystem::path ApplicationFolder() {
     const auto executable = ExecutableFile();
-    if (InBundle(executable)) return executable.parent_path().parent_path().parent_path();
+    if (InBundle(executable)) return executable.parent_path().parent_path().parent_path().parent_path();
     return executable.parent_path();
 }
 
