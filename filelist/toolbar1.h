@@ -1,0 +1,19 @@
+// Toolbar1: the main window's toolbar with its nine items, reached by name.
+#pragma once
+
+#include "framework/toolbar.h"
+
+class Toolbar1 : public Toolbar {
+public:
+    explicit Toolbar1(QWidget* parent = nullptr);
+
+    ToolItem* tbAdd = nullptr;
+    ToolItem* tbStitch = nullptr;
+    ToolItem* ToolItem3 = nullptr;
+    ToolItem* tbRemove = nullptr;
+    ToolItem* ToolItem5 = nullptr;
+    ToolItem* tbSort = nullptr;
+    ToolItem* tbReverseSort = nullptr;
+    ToolItem* ToolItem1 = nullptr;
+    ToolItem* tbInspect = nullptr;
+};
