@@ -8,7 +8,12 @@
 #include <QPointer>
 #include <QThread>
 
+#include <stdexcept>
+#include <stdlib.h>
+
+#include "framework/bundle.h"
 #include "framework/dialogs.h"
+#include "tests/support/test_support.h"
 
 namespace test {
 
@@ -17,6 +22,7 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     while (!pred()) {
         if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;
@@ -58,5 +64,27 @@ OpenRecorder::OpenRecorder() {
 }
 
 OpenRecorder::~OpenRecorder() { DialogService::SetOpener({}); }
+
+FakeBundle::FakeBundle(bool withResources) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvane-bundle-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    std::filesystem::create_directories(root_ / "Korvane.app/Contents/MacOS");
+    std::filesystem::create_directories(Resources());
+    if (withResources) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KORVANE_SOURCE_DIR) / "resources"))
+            std::filesystem::copy(entry.path(), Resources() / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+    }
+    Bundle::SetExecutableFileForTesting(root_ / "Korvane.app/Contents/MacOS/korvane");
+}
+
+FakeBundle::~FakeBundle() {
+    Bundle::SetExecutableFileForTesting({});
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+std::filesystem::path FakeBundle::Resources() const { return root_ / "Korvane.app/Contents/Resources"; }
 
 }  // namespace test

@@ -1,6 +1,7 @@
 // Helpers for tests of Qt code: waiting on the event loop, answering dialogs, recording what opens.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,18 @@ public:
     OpenRecorder();
     ~OpenRecorder();
     std::vector<QUrl> opened;
+};
+
+// A bundle in a temporary folder that the program takes as its own while this lives:
+// Korvane.app/Contents/MacOS/korvane and Contents/Resources (the repository's resources, or empty).
+class FakeBundle {
+public:
+    explicit FakeBundle(bool withResources = true);
+    ~FakeBundle();
+    std::filesystem::path Resources() const;
+
+private:
+    std::filesystem::path root_;
 };
 
 }  // namespace test
