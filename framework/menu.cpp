@@ -34,9 +34,10 @@ std::function<void()>& QuitAction() {
     return action;
 }
 
+// Never destroyed: menu bars held in statics may outlive any other static.
 std::vector<MenuBar*>& LiveMenuBars() {
-    static std::vector<MenuBar*> bars;
-    return bars;
+    static auto* bars = new std::vector<MenuBar*>;
+    return *bars;
 }
 
 // Runs the EnableMenuItems moment before Qt matches a key press against the shortcuts.
