@@ -7,6 +7,7 @@
 
 #include "framework/application.h"
 #include "framework/http_client.h"
+#include "runtime/exception_report_hook.h"
 #include "runtime/runtime_exception.h"
 #include "runtime/yield_hook.h"
 #include "shell/win_debug.h"
@@ -72,6 +73,18 @@ void ExceptionReport(std::exception_ptr exception, const std::string& location) 
     } catch (...) {
         Application::Quit(0);
     }
+}
+
+void InstallReportHook() {
+    SetExceptionReportHook([](const std::exception& error, const std::string& location) {
+        if (const auto* runtime = dynamic_cast<const RuntimeException*>(&error)) {
+            Report(*runtime, location);
+        } else if (const auto* noMemory = dynamic_cast<const std::bad_alloc*>(&error)) {
+            Report(OutOfMemoryException(noMemory->what()), location);
+        } else {
+            Report(ForeignException(error.what()), location);
+        }
+    });
 }
 
 std::vector<std::string> GetErrorStack(const RuntimeException& exception) {

@@ -15,6 +15,9 @@ void ExceptionReport(const RuntimeException& exception, const std::string& locat
 // For catch (...): the run time's exceptions as above; std::bad_alloc as an OutOfMemoryException;
 // anything else under the unknown-exception headline, with the stack where it was caught.
 void ExceptionReport(std::exception_ptr exception, const std::string& location);
+// Makes ExceptionReport the run time's exception-report hook (ReportException), so code below
+// the shell reports through it too.
+void InstallReportHook();
 // The exception's frames, each demangled where the demangler accepts the whole frame text.
 std::vector<std::string> GetErrorStack(const RuntimeException& exception);
 // The demangled symbol, or "" when it does not demangle.

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "framework/application.h"
+#include "runtime/exception_report_hook.h"
 #include "runtime/runtime_exception.h"
 #include "shell/debug_globals.h"
 #include "shell/win_debug.h"
@@ -128,6 +129,14 @@ TEST_F(LogFixture, ExceptionsOfOtherKindsAreReportedToo) {
         if (row.exception != rows[3].exception)
             EXPECT_NE(report.find("DebugGlobals::ExceptionReport("), std::string::npos) << row.headline;
     }
+}
+
+TEST_F(LogFixture, RunTimeReportHookReachesTheReport) {
+    DebugGlobals::InstallReportHook();
+    ReportException(KeyNotFoundException(), "AudioFileReader.Methods.Read");
+    SetExceptionReportHook(nullptr);
+    EXPECT_TRUE(LogText().section(": ", 1).startsWith(
+        "A KeyNotFoundException was raised in AudioFileReader.Methods.Read\nStack:\n"));
 }
 
 TEST(ReportTextTest, EmptyStackEndsWithStackAndOneLineEnd) {
