@@ -154,7 +154,8 @@ Text AudioMetaData::APOasRawData(const AudioPictureObject& picture) {
     const std::string description = picture.Description.ConvertEncoding(TextEncoding::ISOLatin1).Bytes();
     std::string out(1, '\0');
     if (TAGMinorVersion < 3) {
-        out += picture.formatAsString(1).Bytes();
+        // Exactly three bytes: "JPG", "PNG", or "Unk" for any other format.
+        out += (picture.formatAsString(1).Bytes() + "   ").substr(0, 3);
     } else {
         out += picture.formatAsString(2).Bytes();
         out += '\0';
