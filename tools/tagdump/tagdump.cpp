@@ -99,6 +99,8 @@ json Describe(const std::string& path) {
             json entry;
             PutText(entry, "key", key.TextValue());
             entry["size"] = value.IsCollection() ? value.CollectionValue()->Count() : value.TextValue().LenB();
+            // The first bytes of a payload, for checking how a frame was stored.
+            if (value.IsText()) entry["head"] = HexOf(value.TextValue().Bytes().substr(0, 32));
             keys.push_back(entry);
         }
     }
