@@ -3,7 +3,7 @@
 
 #include "metadata/audio_metadata.h"
 #include "metadata/audio_picture_object.h"
-#include "tests/metadata/audio_metadata_test_access.h"
+#include "tests/metadata/metadata_test_access.h"
 #include "tests/metadata/id3v2_tag_builder.h"
 #include "tests/metadata/payload_bytes.h"
 #include "tests/support/test_support.h"

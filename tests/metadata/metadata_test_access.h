@@ -8,4 +8,13 @@ struct AudioMetaDataTestAccess {
     static Text GenreFromID(const AudioMetaData& m, std::int32_t id) { return m.GenreFromID(id); }
     static std::int32_t GenreID(const AudioMetaData& m, const Text& name) { return m.GenreID(name); }
     static Text ReadGUID(AudioMetaData& m, BinaryStream& s) { return m.ReadGUID(s); }
+    static std::int32_t AsInteger(AudioMetaData& m, const Text& data) { return m.AsInteger(data); }
+    static Text TagDataAsString(AudioMetaData& m, const Text& data) { return m.TagDataAsString(data); }
+    static std::shared_ptr<AudioMultiLanguageStringObject> createAMLSO(AudioMetaData& m, const Text& data) {
+        return m.createAMLSO(data);
+    }
+    static std::shared_ptr<AudioPictureObject> createPicture(AudioMetaData& m, const Text& data) {
+        return m.createPicture(data);
+    }
+    static Text APOasRawData(AudioMetaData& m, const AudioPictureObject& picture) { return m.APOasRawData(picture); }
 };

@@ -6,7 +6,7 @@
 #include "metadata/audio_metadata.h"
 #include "metadata/audio_picture_object.h"
 #include "runtime/runtime_exception.h"
-#include "tests/metadata/audio_metadata_test_access.h"
+#include "tests/metadata/metadata_test_access.h"
 #include "tests/metadata/payload_bytes.h"
 #include "tests/support/test_support.h"
 

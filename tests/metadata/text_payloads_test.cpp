@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "metadata/audio_metadata.h"
-#include "tests/metadata/audio_metadata_test_access.h"
+#include "tests/metadata/metadata_test_access.h"
 #include "tests/metadata/payload_bytes.h"
 #include "tests/support/test_support.h"
 
