@@ -1,0 +1,61 @@
+// The end-user agreement shown in the agreement window.
+#include "shell/agreement_text.h"
+
+namespace {
+
+// One paragraph or list item per line; the text area wraps them.
+constexpr const char* kAgreement =
+    "KORVANE END USER LICENSE AGREEMENT\n"
+    "\n"
+    "Please read this agreement carefully before you use Korvane. By pressing \"Agree\" you accept its "
+    "terms. If you do not accept them, press \"Disagree\" and do not use the program.\n"
+    "\n"
+    "1. Grant of License\n"
+    "Quorvex grants you a non-exclusive, non-transferable right to use this copy of Korvane on any "
+    "computer that you own or control, for your personal or business purposes, under the terms and "
+    "conditions set out below.\n"
+    "\n"
+    "2. You May\n"
+    "- install and run Korvane on your own computers;\n"
+    "- make copies of the program for backup or archival purposes;\n"
+    "- give the unchanged installation file to others, so that they may obtain their own license;\n"
+    "- use the files that you create with Korvane without restriction.\n"
+    "\n"
+    "3. You May Not\n"
+    "- sell, rent, lease or lend Korvane to others;\n"
+    "- modify, translate, reverse engineer, decompile or disassemble the program, except as the law "
+    "expressly permits;\n"
+    "- remove or change any copyright notice or label of the program;\n"
+    "- distribute changed or incomplete copies of the program;\n"
+    "- use Korvane to copy or join recordings that you have no right to copy.\n"
+    "\n"
+    "4. Termination\n"
+    "This license is in force until it is terminated. It ends at once, without notice from Quorvex, "
+    "if you fail to comply with any of its terms. When it ends you must stop using Korvane and "
+    "destroy all copies of it.\n"
+    "\n"
+    "5. Disclaimer of Warranty\n"
+    "Korvane is provided \"as is\", without warranty of any kind, express or implied, including but "
+    "not limited to the warranties of merchantability, fitness for a particular purpose and "
+    "non-infringement. You bear the entire risk as to the quality and performance of the program and "
+    "of the files it creates.\n"
+    "\n"
+    "6. Limitation of Liability\n"
+    "In no event shall Quorvex be liable for any damages whatsoever, including lost profits, lost "
+    "data or business interruption, arising out of the use of or inability to use Korvane, or for "
+    "any claim by any other party, even if Quorvex has been advised of the possibility of such "
+    "damages.\n"
+    "\n"
+    "7. Ownership\n"
+    "Korvane is licensed, not sold. Quorvex keeps all right, title and interest in the program, its "
+    "documentation and all copies of them, including all copyrights and other intellectual property "
+    "rights.\n"
+    "\n"
+    "By pressing \"Agree\" you confirm that you have read this agreement, understood it and accept to "
+    "be bound by its terms.\n"
+    "\n"
+    "Copyright © 2025 Quorvex. All rights reserved.";
+
+}  // namespace
+
+const char* AgreementText() { return kAgreement; }
