@@ -2,13 +2,17 @@
 #include "framework/http_client.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
 
 #include "framework/build_settings.h"
+#include "framework/thread.h"
 
 namespace {
 QNetworkAccessManager& Manager() {
@@ -62,4 +66,36 @@ bool HTTPSocket::Post(const QUrl& url) const {
     QNetworkReply* reply = Manager().post(request, body_);
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return true;
+}
+
+std::optional<QByteArray> HTTPSocket::Get(const QUrl& url, int timeoutMs, qint64 maxBytes) const {
+    if (!url.isValid() || url.isEmpty()) return std::nullopt;
+    QNetworkRequest request(url);
+    // A manager of its own, ended with the request: an abandoned connection goes with it instead
+    // of lingering in the shared manager's network thread until the program ends.
+    QNetworkAccessManager manager;
+    QPointer<QNetworkReply> reply = manager.get(request);
+    Waiter waiter;
+    bool tooLong = false;
+    QObject::connect(reply, &QNetworkReply::finished, waiter.Context(), [&waiter] { waiter.Wake(); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, waiter.Context(), [&](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, waiter.Context(), [&] { if (reply) reply->abort(); });
+    deadline.start(timeoutMs);
+    if (!reply->isFinished()) waiter.Wait();
+    deadline.stop();
+    if (!reply) return std::nullopt;
+    // Done with the reply: deleting it now releases its connection at once.
+    const std::unique_ptr<QNetworkReply> owned(reply.data());
+    const int status = owned->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (tooLong || owned->error() != QNetworkReply::NoError || status < 200 || status > 299) return std::nullopt;
+    QByteArray body = owned->readAll();
+    if (body.size() > maxBytes) return std::nullopt;
+    return body;
 }

@@ -28,6 +28,10 @@ public:
     // Starts a POST and returns at once; the request lives until it finishes, and its answer
     // and any failure are ignored. False when nothing was sent (no URL).
     bool Post(const QUrl& url) const;
+    // Sends a GET and waits at most timeoutMs for the whole answer (the main loop goes on
+    // meanwhile, as for a modal dialog). The body, or nothing when there is no answer in time,
+    // a network error, a status other than 2xx, or a body longer than maxBytes.
+    std::optional<QByteArray> Get(const QUrl& url, int timeoutMs, qint64 maxBytes) const;
 
 private:
     QByteArray body_;

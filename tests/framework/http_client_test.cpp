@@ -38,3 +38,26 @@ TEST(HttpClientTest, PostReachesTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpClientTest, GetReturnsTheBodyOfA2xxAnswerInTime) {
+    test::LocalHttpServer server;
+    struct Case { QByteArray response; std::optional<QByteArray> body; };
+    const Case cases[] = {
+        {test::LocalHttpServer::Response("hello"), QByteArray("hello")},
+        {test::LocalHttpServer::Response("", 204), QByteArray()},
+        {test::LocalHttpServer::Response("missing", 404), std::nullopt},
+        {test::LocalHttpServer::Response(QByteArray(2000, 'x')), std::nullopt},  // over the limit
+        {QByteArray(), std::nullopt},                                           // no answer in time
+    };
+    for (const Case& c : cases) {
+        server.answer = [&](const test::ReceivedRequest&) { return c.response; };
+        EXPECT_EQ(HTTPSocket().Get(QUrl(server.BaseUrl() + "/v.json"), 300, 1000), c.body) << c.response.left(20).data();
+    }
+    ASSERT_EQ(server.requests.size(), std::size(cases));
+    EXPECT_EQ(server.requests[0].method, "GET");
+    EXPECT_EQ(server.requests[0].path, "/v.json");
+}
+
+}  // namespace

@@ -13,6 +13,11 @@ LocalHttpServer::LocalHttpServer() {
 
 LocalHttpServer::~LocalHttpServer() { server_.close(); }
 
+QByteArray LocalHttpServer::Response(const QByteArray& body, int status) {
+    return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
 QString LocalHttpServer::BaseUrl() const { return QString("http://127.0.0.1:%1").arg(server_.serverPort()); }
 
 void LocalHttpServer::Accept() {
@@ -36,7 +41,10 @@ void LocalHttpServer::Accept() {
             if (buffer->size() - (headerEnd + 4) < length) return;
             request.body = buffer->mid(headerEnd + 4, length);
             requests.push_back(request);
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            buffer->clear();
+            const QByteArray response = answer ? answer(request) : Response({});
+            if (response.isEmpty()) return;
+            socket->write(response);
             socket->disconnectFromHost();
         });
     }
