@@ -24,8 +24,12 @@ std::int64_t Now() {
 std::int64_t CreationDate(const std::filesystem::path& file) {
     if (CreationDateOverride) return CreationDateOverride(file);
     struct statx info {};
-    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0) {
+        // A kernel without statx: the modification time stands for the creation date.
+        struct stat plain {};
+        if (errno == ENOSYS && ::stat(file.c_str(), &plain) == 0) return plain.st_mtim.tv_sec;
         throw NilObjectException("cannot read the creation date of " + file.string() + ": " + std::strerror(errno));
+    }
     if (info.stx_mask & STATX_BTIME) return info.stx_btime.tv_sec;
     if (info.stx_mask & STATX_MTIME) return info.stx_mtime.tv_sec;
     throw NilObjectException("no time stamp for " + file.string());
