@@ -33,13 +33,17 @@ public:
 };
 
 struct LogFixture : ::testing::Test {
+    // Closing the last window may end the program: record quits instead, so later tests in the
+    // same process still get working event loops.
     LogFixture() {
+        Application::SetQuitHandler([](int) {});
         qunsetenv("KORVANE_SERVER");
         CloseLog();
     }
     ~LogFixture() override {
         CloseLog();
         winDebug::SetClockForTesting({});
+        Application::SetQuitHandler({});
     }
     static void CloseLog() {
         if (winDebug* log = winDebug::Existing()) log->close();
