@@ -122,16 +122,19 @@ std::string Latin1ToUTF8(std::string_view bytes) {
     return out;
 }
 
-std::string UTF8ToLatin1(std::string_view utf8) {
+// Encodes UTF-8 into a single-byte encoding; toByte gives the byte of a character, or '?'.
+template <typename ToByte>
+std::string EncodeSingleByte(std::string_view utf8, ToByte toByte) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     bool valid = true;
-    while (i < utf8.size()) {
-        const char32_t c = NextCodePoint(utf8, i, valid);
-        out += c < 0x100 ? static_cast<char>(c) : '?';
-    }
+    while (i < utf8.size()) out += toByte(NextCodePoint(utf8, i, valid));
     return out;
+}
+
+std::string UTF8ToLatin1(std::string_view utf8) {
+    return EncodeSingleByte(utf8, [](char32_t c) { return c < 0x100 ? static_cast<char>(c) : '?'; });
 }
 
 std::string MacRomanToUTF8(std::string_view bytes) {
@@ -145,26 +148,13 @@ std::string MacRomanToUTF8(std::string_view bytes) {
 }
 
 std::string UTF8ToMacRoman(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t i = 0;
-    bool valid = true;
-    while (i < utf8.size()) {
-        const char32_t c = NextCodePoint(utf8, i, valid);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char mapped = '?';
+    return EncodeSingleByte(utf8, [](char32_t c) {
+        if (c < 0x80) return static_cast<char>(c);
         for (std::size_t k = 0; k < kMacRomanHigh.size(); ++k) {
-            if (kMacRomanHigh[k] == c) {
-                mapped = static_cast<char>(0x80 + k);
-                break;
-            }
+            if (kMacRomanHigh[k] == c) return static_cast<char>(0x80 + k);
         }
-        out += mapped;
-    }
-    return out;
+        return '?';
+    });
 }
 
 std::string UTF16ToUTF8(std::string_view bytes, bool bigEndian) {
