@@ -62,6 +62,9 @@ public:
     std::vector<std::shared_ptr<AudioPictureObject>> artwork;
     Text ModifiedBy;
     std::int32_t BeatsPerMInute = 0;
+    // Set by WriteTo only when rewriting a file with several hard links failed after the
+    // file itself was touched: the complete new file, left beside it. Empty otherwise.
+    std::string RecoveryCopy;
 
 private:
     friend struct AudioMetaDataTestAccess;
@@ -92,11 +95,21 @@ private:
     Text ReadWindowsUTF16String(BinaryStream& stream, std::int32_t length);
     Text ReadGUID(BinaryStream& stream);
     void ProcessASFTag(const Text& name, const Text& value);
-    // Writing.
+    // Writing (Error 3 also covers a tag too large to be written: a frame block of 2^28 bytes
+    // or more, or an ID3v2.2 frame of 2^24 bytes or more, refused before any byte is written).
     Text StringAsTagData(const Text& value);
+    // Comment payload. A Language shorter than three bytes is filled up with "X" (an empty
+    // one gives "XXX", the ID3v2 code for an unknown language). In the UTF-16 encoding the
+    // description is written like the text: FF FE, UTF-16LE, 00 00.
     Text AMLSOAsRAWData(const AudioMultiLanguageStringObject& object);
     void UpdateTagInfo(const Text& key, const Text& value);
     void SwapBytes(MemoryBlock& block);
     double AsSynchSafe(double value);
+    // Picture payload. An ID3v2.2 "PIC" of a picture that is neither JPEG nor PNG gets the
+    // image format code "Unk" (always exactly three bytes).
     Text APOasRawData(const AudioPictureObject& picture);
+    // Maps the properties into AllTags and serialises every entry; false when the block
+    // or one of its frames is too large for the tag version.
+    bool BuildFrameBlock(std::string& block);
+    std::string ID3v1Record();
 };

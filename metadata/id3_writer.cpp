@@ -1,4 +1,279 @@
-// ID3 tag writing into MP3 files.
+// ID3 tag writing into MP3 files: checks, locating the audio, in-place writes and safe rewrites.
+//
+// A rewrite never empties the file: the new file (tag, then the kept audio copied in chunks)
+// is built in a temporary file beside the real one, synced, given the original's mode and
+// owner, and renamed over it. A file with several hard links is instead overwritten from the
+// synced temporary copy, which is removed only afterwards. Any failure after the file was
+// opened gives False with Error 3.
 #include "metadata/audio_metadata.h"
 
-bool AudioMetaData::WriteTo(const FolderItem*) { return false; }
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "runtime/yield_hook.h"
+
+namespace {
+
+constexpr std::uint64_t kChunkSize = 1 << 20;
+constexpr std::int64_t kLargestSynchSafe = (1 << 28) - 1;
+
+enum class OldTag { None, ID3v2Head, ID3v1Tail, BareAudio };
+
+struct AudioLocation {
+    OldTag tag = OldTag::None;
+    std::int64_t oldTagSize = 0;   // ID3v2 head only
+    std::string oldSizeBytes;      // ID3v2 head only: header bytes 6 to 9
+    std::uint64_t start = 0;       // the kept audio
+    std::uint64_t length = 0;
+};
+
+bool MagicAt(BinaryStream& stream, std::uint64_t position, std::string_view magic) {
+    stream.SetPosition(position);
+    return EqualsIgnoringCase(stream.Read(magic.size()), magic);
+}
+
+// The first byte that is not 0 from offset 0, read in chunks; the file's length when none.
+std::uint64_t FirstNonZero(BinaryStream& stream) {
+    stream.SetPosition(0);
+    std::uint64_t position = 0;
+    while (position < stream.Length()) {
+        const std::string chunk = stream.Read(64 * 1024);
+        if (chunk.empty()) break;
+        const std::size_t at = chunk.find_first_not_of('\0');
+        if (at != std::string::npos) return position + at;
+        position += chunk.size();
+        YieldToOthers();
+    }
+    return stream.Length();
+}
+
+bool WriteZeros(BinaryStream& stream, std::uint64_t count) {
+    const std::string zeros(static_cast<std::size_t>(std::min(count, kChunkSize)), '\0');
+    while (count > 0 && !stream.WriteError()) {
+        const std::uint64_t take = std::min<std::uint64_t>(count, zeros.size());
+        stream.Write(std::string_view(zeros).substr(0, static_cast<std::size_t>(take)));
+        count -= take;
+        YieldToOthers();
+    }
+    return !stream.WriteError();
+}
+
+// Copies length bytes from source (at start) to the end of target, chunk by chunk.
+bool CopyBytes(BinaryStream& source, std::uint64_t start, std::uint64_t length, BinaryStream& target) {
+    source.SetPosition(start);
+    while (length > 0) {
+        const std::uint64_t take = std::min(length, kChunkSize);
+        const std::string chunk = source.Read(take);
+        if (chunk.size() != take) return false;
+        target.Write(chunk);
+        if (target.WriteError()) return false;
+        length -= take;
+        YieldToOthers();
+    }
+    return true;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Replaces the file behind original (the stream open on it, read-write) with prefix, the
+// kept audio and suffix. On failure the file is unchanged and the temporary file removed,
+// except when a hard-linked file failed while being overwritten: then the complete copy is
+// left and named in recoveryCopy.
+bool RewriteFile(BinaryStream& original, const std::filesystem::path& path, const std::string& prefix,
+                 const AudioLocation& audio, const std::string& suffix, std::string& recoveryCopy) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);  // follows symbolic links
+    if (ec) return false;
+    struct stat st {};
+    if (::fstat(original.Descriptor(), &st) != 0) return false;
+
+    std::string name = (real.parent_path() / ("." + real.filename().string() + ".tagwrite-XXXXXX")).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    BinaryStream copy(fd, true);
+    auto fail = [&] {
+        copy.Close();
+        ::unlink(name.c_str());
+        return false;
+    };
+
+    copy.Write(prefix);
+    if (copy.WriteError() || !CopyBytes(original, audio.start, audio.length, copy)) return fail();
+    copy.Write(suffix);
+    if (copy.WriteError()) return fail();
+    // Owner first: a change of owner may clear the set-user-ID bits that the mode then restores.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Not permitted for an ordinary user; the file keeps the caller's owner.
+    }
+    if (::fchmod(fd, st.st_mode & 07777) != 0 || !copy.Sync()) return fail();
+
+    if (st.st_nlink > 1) {
+        // Every link must see the new contents: overwrite the file itself from the copy.
+        original.SetPosition(0);
+        if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
+            copy.Close();
+            recoveryCopy = name;
+            return false;
+        }
+        copy.Close();
+        ::unlink(name.c_str());
+        return true;
+    }
+    copy.Close();
+    if (::rename(name.c_str(), real.c_str()) != 0) {
+        ::unlink(name.c_str());
+        return false;
+    }
+    SyncFolder(real.parent_path());
+    return true;
+}
+
+}  // namespace
+
+double AudioMetaData::AsSynchSafe(double value) {
+    const auto bits = static_cast<std::uint32_t>(value == value ? static_cast<std::int64_t>(value) : 0);
+    return static_cast<double>((bits & 0x7F) | ((bits & 0x3F80) << 1) | ((bits & 0x1FC000) << 2) |
+                               ((bits & 0xFE00000) << 3));
+}
+
+bool AudioMetaData::WriteTo(const FolderItem* f) {
+    Error = 0;
+    RecoveryCopy.clear();
+    if (f == nullptr) {
+        Error = 1;
+        return false;
+    }
+    if (f->Locked()) {
+        Error = 2;
+        return false;
+    }
+    if (!f->IsReadable()) {
+        Error = 4;
+        return false;
+    }
+    if (!f->IsWriteable()) {
+        Error = 5;
+        return false;
+    }
+    std::unique_ptr<BinaryStream> stream = f->OpenAsBinaryFile(true);
+    if (!stream) {
+        Error = 3;
+        return false;
+    }
+    stream->LittleEndian = false;
+    const std::uint64_t length = stream->Length();
+
+    // Locate the audio. A corrupt old tag size (negative, or past the end) means no audio.
+    AudioLocation audio;
+    if (MagicAt(*stream, 0, "ID3")) {
+        stream->SetPosition(6);
+        audio.oldSizeBytes = stream->Read(4);
+        audio.oldTagSize = AsInteger(Text::Raw(audio.oldSizeBytes));
+        if (audio.oldTagSize >= 0 && 10 + static_cast<std::uint64_t>(audio.oldTagSize) <= length) {
+            audio.tag = OldTag::ID3v2Head;
+            audio.start = 10 + static_cast<std::uint64_t>(audio.oldTagSize);
+            audio.length = length - audio.start;
+        }
+    } else if (length >= 128 && MagicAt(*stream, length - 128, "TAG")) {
+        audio.tag = OldTag::ID3v1Tail;
+        audio.length = length - 128;
+    } else {
+        const std::uint64_t first = FirstNonZero(*stream);
+        if (first < length) {
+            stream->SetPosition(first);
+            std::string sync = stream->Read(2);
+            sync.resize(2, '\0');
+            if (static_cast<unsigned char>(sync[0]) == 0xFF && (static_cast<unsigned char>(sync[1]) & 0xE0) == 0xE0) {
+                audio.tag = OldTag::BareAudio;
+                audio.length = length;
+            }
+        }
+    }
+    if (audio.tag == OldTag::None) {
+        Error = 6;
+        return false;
+    }
+    if (MetaDataKind() != 1) return false;
+
+    if (TAGMajorVersion == 2) {
+        std::string block;
+        if (!BuildFrameBlock(block)) {
+            Error = 3;
+            return false;
+        }
+        const auto blockLength = static_cast<std::int64_t>(block.size());
+        const bool inPlace = audio.tag == OldTag::ID3v2Head && audio.oldTagSize >= blockLength;
+
+        // Unsynchronisation (0x80), extended header (0x40) and footer (0x10) are never applied.
+        std::string header = "ID3";
+        header += static_cast<char>(TAGMinorVersion & 0xFF);
+        header += static_cast<char>(TAGBugVersion & 0xFF);
+        header += static_cast<char>(FileFlags & 0xFF & ~0xD0);
+        // In place the old tag's whole space stays the tag: the zeros after the frames are its padding.
+        const std::int64_t declared = inPlace ? audio.oldTagSize : blockLength;
+        if (inPlace && declared > kLargestSynchSafe) {
+            header += audio.oldSizeBytes;  // a plain-binary old size; it still reads back as the same size
+        } else {
+            const auto size = static_cast<std::uint32_t>(AsSynchSafe(static_cast<double>(declared)));
+            for (int i = 3; i >= 0; --i) header += static_cast<char>((size >> (8 * i)) & 0xFF);
+        }
+
+        if (inPlace) {
+            stream->SetPosition(0);
+            stream->Write(header + block);
+            if (!WriteZeros(*stream, static_cast<std::uint64_t>(audio.oldTagSize - blockLength)) || !stream->Sync()) {
+                Error = 3;
+                return false;
+            }
+            return true;
+        }
+        if (!RewriteFile(*stream, f->Path(), header + block, audio, std::string(), RecoveryCopy)) {
+            Error = 3;
+            return false;
+        }
+        return true;
+    }
+
+    if (TAGMajorVersion == 1) {
+        const std::string record = ID3v1Record();
+        switch (audio.tag) {
+            case OldTag::ID3v2Head:
+                if (!RewriteFile(*stream, f->Path(), std::string(), audio, record, RecoveryCopy)) {
+                    Error = 3;
+                    return false;
+                }
+                return true;
+            case OldTag::ID3v1Tail: {
+                stream->SetPosition(length - 128);
+                const std::string old = stream->Read(128);
+                stream->SetPosition(length - 128);
+                stream->Write(record);
+                if (stream->WriteError() || !stream->Sync()) {
+                    // Best effort: put the old record back.
+                    stream->SetPosition(length - 128);
+                    stream->Write(old);
+                    Error = 3;
+                    return false;
+                }
+                return true;
+            }
+            default:
+                stream->SetPosition(length);
+                stream->Write(record);
+                if (stream->WriteError() || !stream->Sync()) {
+                    stream->SetLength(length);
+                    Error = 3;
+                    return false;
+                }
+                return true;
+        }
+    }
+    return false;
+}
