@@ -1,0 +1,432 @@
+// ID3 tag writing: checks and errors, where the tag goes, byte-exact results, failures.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "metadata/audio_metadata.h"
+#include "runtime/yield_hook.h"
+#include "tests/support/audio_metadata_access.h"
+#include "tests/support/test_support.h"
+
+using Access = AudioMetaDataTestAccess;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fake MPEG audio frame start and some audio bytes.
+const std::string kAudio = std::string("\xFF\xFB\x90\x00", 4) + std::string(200, 'a') + "end";
+
+// The frame block of WriterFor(4): TIT2 "Hi", TDRC "0000" (30 bytes).
+const std::string kBlock24 = test::Bytes({0x54, 0x49, 0x54, 0x32, 0, 0, 0, 4, 0, 0, 3, 'H', 'i', 0,
+                                          0x54, 0x44, 0x52, 0x43, 0, 0, 0, 6, 0, 0, 3, '0', '0', '0', '0', 0});
+
+AudioMetaData WriterFor(int minor) {
+    AudioMetaData m(1, 2, minor);
+    m.Title = Text("Hi");
+    return m;
+}
+
+std::string Header(int version, std::uint32_t synchsafeSize, int flags = 0) {
+    std::string h = "ID3";
+    h += static_cast<char>(version);
+    h += '\0';
+    h += static_cast<char>(flags);
+    for (int i = 3; i >= 0; --i) h += static_cast<char>((synchsafeSize >> (7 * i)) & 0x7F);
+    return h;
+}
+
+// An old ID3v2.3 tag of size bytes (frames, then padding).
+std::string OldTag(std::uint32_t size) {
+    std::string body = std::string("TIT2\0\0\0\x04\0\0\0Old", 14);
+    body.resize(size, '\0');
+    return Header(3, size) + body.substr(0, size);
+}
+
+std::string Record(const std::string& title) {
+    std::string r = "TAG" + title;
+    r.resize(3 + 30, '\0');
+    r += std::string(60, '\0');
+    r += std::string("0\0\0\0", 4);
+    r += std::string(28, '\0');
+    r += std::string("\0\0\xFF", 3);
+    return r;
+}
+
+std::string OldRecord() {
+    std::string r = "TAGOld";
+    r.resize(128, '\0');
+    return r;
+}
+
+struct SeamGuard {
+    ~SeamGuard() {
+        BinaryStream::WriteFunction = nullptr;
+        FolderItem::AccessCheck = nullptr;
+        FolderItem::LockedCheck = nullptr;
+    }
+};
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Write(AudioMetaData& m, const fs::path& path) {
+    FolderItem f(path);
+    return m.WriteTo(&f);
+}
+
+}  // namespace
+
+TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
+    struct Case {
+        const char* name;
+        std::string before;
+        int major;  // 1 ID3v1, 2 ID3v2.4
+        std::string after;
+    };
+    const std::string head50 = OldTag(50);
+    const std::string head30 = OldTag(30);
+    const std::string head10 = OldTag(10);
+    const std::string zeros = std::string(3, '\0');
+    const Case cases[] = {
+        // ID3v2 head, room enough: in place, the old size stays declared, the rest is padding.
+        {"head, S > B", head50 + kAudio, 2, Header(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
+        {"head, S = B", head30 + kAudio, 2, Header(4, 30) + kBlock24 + kAudio},
+        {"head, S < B", head10 + kAudio, 2, Header(4, 30) + kBlock24 + kAudio},
+        {"head and tail, S < B", head10 + kAudio + OldRecord(), 2, Header(4, 30) + kBlock24 + kAudio + OldRecord()},
+        {"tail", kAudio + OldRecord(), 2, Header(4, 30) + kBlock24 + kAudio},
+        {"bare", kAudio, 2, Header(4, 30) + kBlock24 + kAudio},
+        {"bare after zeros", zeros + kAudio, 2, Header(4, 30) + kBlock24 + zeros + kAudio},
+        {"lower-case head", "id3" + head50.substr(3) + kAudio, 2, Header(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
+        {"v1: head", head50 + kAudio, 1, kAudio + Record("Hi")},
+        {"v1: head and tail", head50 + kAudio + OldRecord(), 1, kAudio + OldRecord() + Record("Hi")},
+        {"v1: tail", kAudio + OldRecord(), 1, kAudio + Record("Hi")},
+        {"v1: bare", kAudio, 1, kAudio + Record("Hi")},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path file = dir / "a.mp3";
+        test::WriteFileBytes(file, c.before);
+        AudioMetaData m = c.major == 2 ? WriterFor(4) : AudioMetaData(1, 1, 1);
+        m.Title = Text("Hi");
+        EXPECT_TRUE(Write(m, file)) << c.name;
+        EXPECT_EQ(m.Error, 0) << c.name;
+        EXPECT_EQ(test::HexOf(test::ReadFileBytes(file)), test::HexOf(c.after)) << c.name;
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3"})) << c.name;
+    }
+}
+
+TEST(TagWriting, HeaderFieldsAndFlags) {
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, kAudio);
+    AudioMetaData m = WriterFor(3);
+    m.TAGBugVersion = 0x102;
+    // Unsynchronisation, extended header and footer are never announced; other bits stay.
+    m.FileFlags = 0xFF;
+    ASSERT_TRUE(Write(m, file));
+    EXPECT_EQ(test::HexOf(test::ReadFileBytes(file).substr(0, 10)), "4944330302" "2F" "0000002A");
+}
+
+TEST(TagWriting, SecondWriteFindsTheWholeSpaceAgain) {
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, OldTag(500) + kAudio);
+    AudioMetaData m = WriterFor(4);
+    ASSERT_TRUE(Write(m, file));
+    m.Title = Text(std::string(300, 't'));
+    ASSERT_TRUE(Write(m, file));
+    const std::string bytes = test::ReadFileBytes(file);
+    EXPECT_EQ(bytes.size(), 510 + kAudio.size());
+    EXPECT_EQ(bytes.substr(0, 10), Header(4, 500));
+    EXPECT_EQ(bytes.substr(510), kAudio);
+}
+
+TEST(TagWriting, ErrorsAndTheirOrder) {
+    SeamGuard guard;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::function<void()> seam;
+        int error;
+    };
+    const Case cases[] = {
+        {"locked", kAudio, [] { FolderItem::LockedCheck = [](const fs::path&) { return true; }; }, 2},
+        {"not readable", kAudio,
+         [] { FolderItem::AccessCheck = [](const fs::path&, int mode) { return mode != R_OK; }; }, 4},
+        {"not writeable", kAudio,
+         [] { FolderItem::AccessCheck = [](const fs::path&, int mode) { return mode != W_OK; }; }, 5},
+        {"empty file", "", [] {}, 6},
+        {"zero bytes only", std::string(5000, '\0'), [] {}, 6},
+        {"no frame sync", std::string("\0\0\xFF\xC0\x00", 5) + std::string(300, 'x'), [] {}, 6},
+        {"not FF", "\x12\xFB" + std::string(300, 'x'), [] {}, 6},
+        {"short, no tags", "abc", [] {}, 6},
+        {"negative old tag size", "ID3\x03\0\0\xFF\xFF\xFF\xFF" + kAudio, [] {}, 6},
+        {"old tag past the end", Header(3, 5000) + kAudio, [] {}, 6},
+        {"header cut short", "ID3\x03\0", [] {}, 6},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path file = dir / "a.mp3";
+        test::WriteFileBytes(file, c.bytes);
+        c.seam();
+        AudioMetaData m = WriterFor(4);
+        EXPECT_FALSE(Write(m, file)) << c.name;
+        EXPECT_EQ(m.Error, c.error) << c.name;
+        EXPECT_EQ(test::ReadFileBytes(file), c.bytes) << c.name;
+        FolderItem::AccessCheck = nullptr;
+        FolderItem::LockedCheck = nullptr;
+    }
+
+    AudioMetaData m = WriterFor(4);
+    EXPECT_FALSE(m.WriteTo(nullptr));
+    EXPECT_EQ(m.Error, 1);
+    test::TempDir dir;
+    FolderItem folder(dir.Path());
+    EXPECT_FALSE(m.WriteTo(&folder));
+    EXPECT_EQ(m.Error, 3);
+}
+
+TEST(TagWriting, ObjectsThatWriteNothing) {
+    SeamGuard guard;
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, kAudio);
+    AudioMetaData mp4(3, 2, 0);
+    EXPECT_FALSE(Write(mp4, file));
+    EXPECT_EQ(mp4.Error, 0);
+    AudioMetaData noVersion(1, 0, 0);
+    EXPECT_FALSE(Write(noVersion, file));
+    EXPECT_EQ(noVersion.Error, 0);
+    EXPECT_EQ(test::ReadFileBytes(file), kAudio);
+    FolderItem::LockedCheck = [](const fs::path&) { return true; };
+    EXPECT_FALSE(Write(mp4, file));
+    EXPECT_EQ(mp4.Error, 2);
+}
+
+TEST(TagWriting, OversizedTagIsRefusedBeforeAnyWrite) {
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, kAudio);
+    AudioMetaData m(1, 2, 2);
+    m.AllTags->SetValue(Text("GEO"), Text::Raw(std::string(1u << 24, 'g')));
+    EXPECT_FALSE(Write(m, file));
+    EXPECT_EQ(m.Error, 3);
+    EXPECT_EQ(test::ReadFileBytes(file), kAudio);
+}
+
+TEST(TagWriting, ID3v1Records) {
+    struct Case {
+        std::function<void(AudioMetaData&)> set;
+        std::size_t offset;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {[](AudioMetaData& m) { m.Title = Text(std::string(40, 'x')); }, 3, std::string(30, 'x')},
+        {[](AudioMetaData& m) { m.Artist = Text("Ann"); }, 33, std::string("Ann\0", 4)},
+        {[](AudioMetaData& m) { m.Album = Text(std::string(30, 'b')); }, 63, std::string(30, 'b') + "0"},
+        {[](AudioMetaData&) {}, 93, std::string("0\0\0\0", 4)},
+        {[](AudioMetaData& m) { m.Year = 12345; }, 93, "1234"},
+        {[](AudioMetaData& m) { m.Year = -5; }, 93, std::string("-5\0\0", 4)},
+        {[](AudioMetaData&) {}, 97, std::string(28, '\0')},
+        {[](AudioMetaData& m) {
+             m.Comments.push_back(std::make_shared<AudioMultiLanguageStringObject>(Text("first"), Text("eng"), Text("d")));
+             m.Comments.push_back(std::make_shared<AudioMultiLanguageStringObject>(Text("second"), Text(""), Text("")));
+         },
+         97, std::string("first\0", 6)},
+        {[](AudioMetaData& m) { m.TrackNumber = 3; }, 125, test::Bytes({0, 3})},
+        {[](AudioMetaData& m) { m.TrackNumber = 300; }, 125, test::Bytes({1, 0x2C})},
+        {[](AudioMetaData& m) { m.Genre = Text("Blues"); }, 127, test::Bytes({0})},
+        {[](AudioMetaData& m) { m.Genre = Text("Rock"); }, 127, test::Bytes({17})},
+        {[](AudioMetaData& m) { m.Genre = Text("Chiptune"); }, 127, test::Bytes({0xFF})},
+    };
+    for (const auto& c : cases) {
+        AudioMetaData m(1, 1, 1);
+        c.set(m);
+        const std::string record = Access::ID3v1Record(m);
+        ASSERT_EQ(record.size(), 128u);
+        EXPECT_EQ(record.substr(0, 3), "TAG");
+        EXPECT_EQ(test::HexOf(record.substr(c.offset, c.bytes.size())), test::HexOf(c.bytes)) << c.offset;
+    }
+}
+
+TEST(TagWriting, AsSynchSafe) {
+    AudioMetaData m(1, 2, 4);
+    const std::pair<double, double> cases[] = {
+        {0, 0}, {127, 0x7F}, {128, 0x100}, {1000, 0x768}, {268435455, 0x7F7F7F7F}, {50, 0x32},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(Access::AsSynchSafe(m, value), expected) << value;
+}
+
+TEST(TagWriting, FailedWritesLeaveTheFileAsItWas) {
+    SeamGuard guard;
+    struct Case {
+        const char* name;
+        std::string before;
+        int major;
+        std::uint64_t allowed;  // bytes written before the writes fail
+    };
+    const Case cases[] = {
+        {"rewrite, nothing written", OldTag(10) + kAudio, 2, 0},
+        {"rewrite, fails part-way", OldTag(10) + kAudio, 2, 50},
+        {"rewrite, short write at the end", kAudio + OldRecord(), 2, 230},
+        {"in place", OldTag(50) + kAudio, 2, 0},
+        {"v1 rewrite", OldTag(50) + kAudio, 1, 100},
+        {"v1 over a record", kAudio + OldRecord(), 1, 0},
+        {"v1 appended", kAudio, 1, 60},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path file = dir / "a.mp3";
+        test::WriteFileBytes(file, c.before);
+        auto budget = std::make_shared<std::uint64_t>(c.allowed);
+        BinaryStream::WriteFunction = [budget](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+            if (*budget == 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const std::size_t take = std::min<std::uint64_t>(size, *budget);
+            *budget -= take;
+            return ::pwrite(fd, data, take, offset);
+        };
+        AudioMetaData m = c.major == 2 ? WriterFor(4) : AudioMetaData(1, 1, 1);
+        EXPECT_FALSE(Write(m, file)) << c.name;
+        EXPECT_EQ(m.Error, 3) << c.name;
+        BinaryStream::WriteFunction = nullptr;
+        EXPECT_EQ(test::HexOf(test::ReadFileBytes(file)), test::HexOf(c.before)) << c.name;
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3"})) << c.name;
+        EXPECT_TRUE(m.RecoveryCopy.empty());
+    }
+}
+
+TEST(TagWriting, SymbolicLinkIsFollowed) {
+    test::TempDir dir;
+    fs::create_directory(dir / "real");
+    const fs::path target = dir / "real" / "a.mp3";
+    test::WriteFileBytes(target, kAudio);
+    fs::create_symlink(target, dir / "link.mp3");
+    AudioMetaData m = WriterFor(4);
+    ASSERT_TRUE(Write(m, dir / "link.mp3"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.mp3"));
+    EXPECT_EQ(test::ReadFileBytes(target), Header(4, 30) + kBlock24 + kAudio);
+    EXPECT_EQ(Names(dir / "real"), std::vector<std::string>({"a.mp3"}));
+}
+
+TEST(TagWriting, ModeAndOwnerAreKept) {
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, kAudio);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+    AudioMetaData m = WriterFor(4);
+    ASSERT_TRUE(Write(m, file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+}
+
+TEST(TagWriting, HardLinkedFileIsRewrittenInPlace) {
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, OldTag(10) + kAudio + OldRecord());
+    fs::create_hard_link(file, dir / "b.mp3");
+    AudioMetaData m = WriterFor(4);
+    ASSERT_TRUE(Write(m, file));
+    const std::string expected = Header(4, 30) + kBlock24 + kAudio + OldRecord();
+    EXPECT_EQ(test::ReadFileBytes(file), expected);
+    EXPECT_EQ(test::ReadFileBytes(dir / "b.mp3"), expected);
+    EXPECT_EQ(fs::hard_link_count(file), 2u);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3", "b.mp3"}));
+}
+
+TEST(TagWriting, HardLinkedFileFailingKeepsTheCompleteCopy) {
+    SeamGuard guard;
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    const std::string before = OldTag(10) + kAudio;
+    test::WriteFileBytes(file, before);
+    fs::create_hard_link(file, dir / "b.mp3");
+    struct stat original {};
+    ASSERT_EQ(::stat(file.c_str(), &original), 0);
+    // Writes to the linked file itself fail; the temporary copy is written.
+    BinaryStream::WriteFunction = [ino = original.st_ino](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+        struct stat st {};
+        ::fstat(fd, &st);
+        if (st.st_ino == ino) {
+            errno = EIO;
+            return -1;
+        }
+        return ::pwrite(fd, data, size, offset);
+    };
+    AudioMetaData m = WriterFor(4);
+    EXPECT_FALSE(Write(m, file));
+    BinaryStream::WriteFunction = nullptr;
+    EXPECT_EQ(m.Error, 3);
+    ASSERT_FALSE(m.RecoveryCopy.empty());
+    EXPECT_EQ(fs::path(m.RecoveryCopy).parent_path(), fs::canonical(dir.Path()));
+    EXPECT_EQ(test::ReadFileBytes(m.RecoveryCopy), Header(4, 30) + kBlock24 + kAudio);
+    EXPECT_EQ(test::ReadFileBytes(file), before);
+}
+
+TEST(TagWriting, RewriteYieldsOncePerChunk) {
+    static int yields = 0;
+    yields = 0;
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, kAudio + std::string(5 << 20, 'a'));
+    const YieldHook previous = SetYieldHook([] { ++yields; });
+    AudioMetaData m = WriterFor(4);
+    EXPECT_TRUE(Write(m, file));
+    SetYieldHook(previous);
+    EXPECT_GE(yields, 5);
+    EXPECT_LT(yields, 40);
+}
+
+TEST(TagWriting, FilesOfMoreThan2GiB) {
+    test::TempDir dir;
+    const fs::path file = dir / "big.mp3";
+    const std::uint64_t size = (std::uint64_t{1} << 31) + 4096;
+    {
+        test::WriteFileBytes(file, kAudio);
+        fs::resize_file(file, size - 3);
+        std::FILE* out = std::fopen(file.c_str(), "ab");
+        std::fputs("END", out);
+        std::fclose(out);
+    }
+    AudioMetaData m = WriterFor(4);
+    ASSERT_TRUE(Write(m, file));  // rewrite: the whole file behind a new tag
+    EXPECT_EQ(fs::file_size(file), 40 + size);
+    std::unique_ptr<BinaryStream> in = BinaryStream::Open(file, false);
+    EXPECT_EQ(in->Read(40 + kAudio.size()), Header(4, 30) + kBlock24 + kAudio);
+    in->SetPosition(40 + size - 3);
+    EXPECT_EQ(in->Read(3), "END");
+    in.reset();
+
+    m.Title = Text("H");
+    ASSERT_TRUE(Write(m, file));  // in place
+    EXPECT_EQ(fs::file_size(file), 40 + size);
+
+    AudioMetaData v1(1, 1, 1);
+    v1.Title = Text("Hi");
+    // Bare audio again (its first bytes overwritten with a frame start), for an appended record.
+    fs::resize_file(file, size);
+    std::unique_ptr<BinaryStream> io = BinaryStream::Open(file, true);
+    io->SetPosition(0);
+    io->Write(kAudio);
+    io.reset();
+    ASSERT_TRUE(Write(v1, file));  // appended after 2 GiB
+    EXPECT_EQ(fs::file_size(file), size + 128);
+    in = BinaryStream::Open(file, false);
+    in->SetPosition(size);
+    EXPECT_EQ(in->Read(128), Record("Hi"));
+}
