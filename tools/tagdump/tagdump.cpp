@@ -1,7 +1,11 @@
 // tagdump FILE...: reads each file with AudioMetaData and prints one JSON object per line.
-// A test utility for cross-checking the library against independent readers.
+// tagdump --write VERSION --set JSON FILE: writes a tag (VERSION 1, 2.2, 2.3 or 2.4) made of the
+// properties in JSON (the names and shapes of the output; pictures as path, type, description)
+// and prints the result and Error. A test utility for cross-checking against independent readers.
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "metadata/audio_metadata.h"
@@ -152,12 +156,95 @@ std::string Sha256(const std::string& bytes) {
     return HexOf(digest);
 }
 
+std::string FromHex(const std::string& hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::vector<std::shared_ptr<AudioMultiLanguageStringObject>> LanguageTextsFrom(const json& list) {
+    std::vector<std::shared_ptr<AudioMultiLanguageStringObject>> items;
+    for (const auto& entry : list) {
+        items.push_back(std::make_shared<AudioMultiLanguageStringObject>(
+            Text(entry.value("value", std::string())), Text::Raw(FromHex(entry.value("language", std::string()))),
+            Text::Raw(FromHex(entry.value("description", std::string())))));
+    }
+    return items;
+}
+
+// Writes a tag made of the given properties; prints {"result": ..., "Error": ...}.
+int WriteTag(const std::string& version, const std::string& properties, const std::string& path) {
+    int major = 2;
+    int minor = 0;
+    if (version == "1") {
+        major = 1;
+        minor = 1;
+    } else if (version == "2.2" || version == "2.3" || version == "2.4") {
+        minor = version[2] - '0';
+    } else {
+        std::fprintf(stderr, "tagdump: unknown version %s\n", version.c_str());
+        return 2;
+    }
+    const json set = json::parse(properties);
+    AudioMetaData tag(1, major, minor);
+    const std::pair<const char*, Text*> texts[] = {
+        {"Album", &tag.Album}, {"Artist", &tag.Artist}, {"Genre", &tag.Genre}, {"Title", &tag.Title},
+        {"Composer", &tag.Composer}, {"Grouping", &tag.Grouping}, {"EncoderUsed", &tag.EncoderUsed},
+        {"Publisher", &tag.Publisher}, {"Copyright", &tag.Copyright}, {"ModifiedBy", &tag.ModifiedBy}};
+    for (const auto& [name, field] : texts) {
+        if (set.contains(name)) *field = Text(set[name].get<std::string>());
+    }
+    const std::pair<const char*, std::int32_t*> numbers[] = {
+        {"Year", &tag.Year}, {"TrackNumber", &tag.TrackNumber}, {"TrackCount", &tag.TrackCount},
+        {"DiskNumber", &tag.DiskNumber}, {"DiskCount", &tag.DiskCount}, {"BeatsPerMInute", &tag.BeatsPerMInute},
+        {"FileFlags", &tag.FileFlags}, {"TAGBugVersion", &tag.TAGBugVersion}};
+    for (const auto& [name, field] : numbers) {
+        if (set.contains(name)) *field = set[name].get<std::int32_t>();
+    }
+    if (set.contains("Comments")) tag.Comments = LanguageTextsFrom(set["Comments"]);
+    if (set.contains("Lyrics")) tag.Lyrics = LanguageTextsFrom(set["Lyrics"]);
+    for (const auto& entry : set.value("artwork", json::array())) {
+        std::ifstream in(entry.at("path").get<std::string>(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        auto picture = std::make_shared<AudioPictureObject>();
+        picture->RAWPictureData = Text::Raw(bytes.str());
+        const std::string& data = picture->RAWPictureData.Bytes();
+        if (data.rfind("\xFF\xD8", 0) == 0) picture->format = 1;
+        if (data.rfind("\x89\x50", 0) == 0) picture->format = 2;
+        picture->Type = entry.value("type", 0);
+        picture->Description = Text(entry.value("description", std::string()));
+        tag.artwork.push_back(picture);
+    }
+
+    FolderItem file(path);
+    const bool result = tag.WriteTo(&file);
+    json out;
+    out["result"] = result;
+    out["Error"] = tag.Error;
+    if (!tag.RecoveryCopy.empty()) out["RecoveryCopy"] = tag.RecoveryCopy;
+    std::cout << out.dump() << '\n';
+    return result ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tagdump FILE...\n");
+        std::fprintf(stderr, "usage: tagdump FILE...\n       tagdump --write VERSION --set JSON FILE\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--write") {
+        if (argc != 6 || std::string(argv[3]) != "--set") {
+            std::fprintf(stderr, "usage: tagdump --write VERSION --set JSON FILE\n");
+            return 2;
+        }
+        try {
+            return WriteTag(argv[2], argv[4], argv[5]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tagdump: %s\n", e.what());
+            return 2;
+        }
     }
     for (int i = 1; i < argc; ++i) std::cout << Describe(argv[i]).dump() << '\n';
     return 0;
