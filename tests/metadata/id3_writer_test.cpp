@@ -7,7 +7,7 @@
 
 #include "metadata/audio_metadata.h"
 #include "runtime/yield_hook.h"
-#include "tests/support/audio_metadata_access.h"
+#include "tests/metadata/metadata_test_access.h"
 #include "tests/support/test_support.h"
 
 using Access = AudioMetaDataTestAccess;

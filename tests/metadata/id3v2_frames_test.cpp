@@ -3,7 +3,7 @@
 
 #include "metadata/audio_metadata.h"
 #include "metadata/audio_picture_object.h"
-#include "tests/support/audio_metadata_access.h"
+#include "tests/metadata/metadata_test_access.h"
 #include "tests/support/test_support.h"
 
 using Access = AudioMetaDataTestAccess;

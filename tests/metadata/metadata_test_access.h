@@ -17,4 +17,12 @@ struct AudioMetaDataTestAccess {
         return m.createPicture(data);
     }
     static Text APOasRawData(AudioMetaData& m, const AudioPictureObject& picture) { return m.APOasRawData(picture); }
+    // Writing.
+    static Text StringAsTagData(AudioMetaData& m, const Text& value) { return m.StringAsTagData(value); }
+    static Text AMLSOAsRAWData(AudioMetaData& m, const AudioMultiLanguageStringObject& o) { return m.AMLSOAsRAWData(o); }
+    static void UpdateTagInfo(AudioMetaData& m, const Text& key, const Text& value) { m.UpdateTagInfo(key, value); }
+    static void SwapBytes(AudioMetaData& m, MemoryBlock& block) { m.SwapBytes(block); }
+    static double AsSynchSafe(AudioMetaData& m, double value) { return m.AsSynchSafe(value); }
+    static bool BuildFrameBlock(AudioMetaData& m, std::string& block) { return m.BuildFrameBlock(block); }
+    static std::string ID3v1Record(AudioMetaData& m) { return m.ID3v1Record(); }
 };
