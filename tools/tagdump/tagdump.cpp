@@ -3,9 +3,7 @@
 // properties in JSON (the names and shapes of the output; pictures as path, type, description)
 // and prints the result and Error. A test utility for cross-checking against independent readers.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "metadata/audio_metadata.h"
@@ -204,17 +202,9 @@ int WriteTag(const std::string& version, const std::string& properties, const st
     if (set.contains("Comments")) tag.Comments = LanguageTextsFrom(set["Comments"]);
     if (set.contains("Lyrics")) tag.Lyrics = LanguageTextsFrom(set["Lyrics"]);
     for (const auto& entry : set.value("artwork", json::array())) {
-        std::ifstream in(entry.at("path").get<std::string>(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        auto picture = std::make_shared<AudioPictureObject>();
-        picture->RAWPictureData = Text::Raw(bytes.str());
-        const std::string& data = picture->RAWPictureData.Bytes();
-        if (data.rfind("\xFF\xD8", 0) == 0) picture->format = 1;
-        if (data.rfind("\x89\x50", 0) == 0) picture->format = 2;
-        picture->Type = entry.value("type", 0);
-        picture->Description = Text(entry.value("description", std::string()));
-        tag.artwork.push_back(picture);
+        const FolderItem file(entry.at("path").get<std::string>());
+        tag.artwork.push_back(std::make_shared<AudioPictureObject>(
+            &file, Text(entry.value("description", std::string())), entry.value("type", 0)));
     }
 
     FolderItem file(path);
