@@ -394,6 +394,10 @@ TEST(TagWriting, RewriteYieldsOncePerChunk) {
 
 TEST(TagWriting, FilesOfMoreThan2GiB) {
     test::TempDir dir;
+    // The rewrite makes a second, non-sparse copy of the file.
+    std::error_code ec;
+    const fs::space_info space = fs::space(dir.Path(), ec);
+    if (ec || space.available < (std::uint64_t{6} << 30)) GTEST_SKIP() << "needs 6 GiB free in the temporary folder";
     const fs::path file = dir / "big.mp3";
     const std::uint64_t size = (std::uint64_t{1} << 31) + 4096;
     {
