@@ -291,3 +291,18 @@ TEST_F(LogFixture, NothingIsSentWithoutAServer) {
 }
 
 }  // namespace
+
+TEST_F(LogFixture, FailedReportQuitsTheProgram) {
+    int quits = 0;
+    Application::SetQuitHandler([&](int) { ++quits; });
+    winDebug::SetClockForTesting([]() -> QDateTime { throw OutOfBoundsException("no clock"); });
+    try {
+        throw NilObjectException();
+    } catch (const RuntimeException& e) {
+        DebugGlobals::ExceptionReport(e, "App.Events.Open");
+    }
+    DebugGlobals::ExceptionReport(std::make_exception_ptr(std::runtime_error("x")), "App.Events.Open");
+    winDebug::SetClockForTesting({});
+    Application::SetQuitHandler([](int) {});
+    EXPECT_EQ(quits, 2);
+}
