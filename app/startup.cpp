@@ -1,0 +1,74 @@
+// Start-up and static finalisation.
+#include "app/startup.h"
+
+#include <QTimer>
+
+#include "app/app.h"
+#include "filelist/win_main.h"
+#include "framework/menu.h"
+#include "framework/thread.h"
+#include "runtime/folder_item.h"
+#include "shell/debug_globals.h"
+#include "shell/file_types.h"
+#include "shell/globals.h"
+#include "shell/instance_channel.h"
+#include "shell/menu_bar1.h"
+
+namespace Startup {
+
+namespace {
+void OpenDocument(const QString& path) {
+    if (App* app = App::Instance()) app->Event_OpenDocument(FolderItem(path.toStdString()));
+}
+}  // namespace
+
+int _Startup() {
+    // The framework's services: exception reports from below the shell, and the threads' yield
+    // as the run time's yield hook.
+    DebugGlobals::InstallReportHook();
+    Thread::InstallYieldHook();
+    FileTypes::_Initialize();
+    App::Create();
+    MenuBar1::Instance();
+    MenuHandlers::SetApplicationEnableMenuItems([] {
+        if (App* app = App::Instance()) app->Event_EnableMenuItems();
+    });
+    MenuHandlers::AddApplicationHandler("HelpCheckforupdate", [] {
+        return App::Instance() != nullptr && App::Instance()->_HelpCheckforupdate_Action();
+    });
+    MenuHandlers::AddApplicationHandler("HelpReadDocumentation", [] {
+        return App::Instance() != nullptr && App::Instance()->_HelpReadDocumentation_Action();
+    });
+    return 0;
+}
+
+void RaiseStartEvents(const QStringList& paths) {
+    App* app = App::Instance();
+    if (app == nullptr) return;
+    app->Event_Open();
+    for (const QString& path : paths) OpenDocument(path);
+}
+
+void ConnectInstanceChannel(InstanceChannel& channel) {
+    QObject::connect(&channel, &InstanceChannel::FilesArrived, &channel, [](const QStringList& paths) {
+        for (const QString& path : paths) OpenDocument(path);
+    });
+}
+
+void Finalise() {
+    if (App* app = App::Instance()) app->Event_Close();
+    Globals::m_bQuitting = true;
+    winMain::Release();
+    MenuHandlers::SetApplicationEnableMenuItems({});
+    MenuHandlers::RemoveApplicationHandlers();
+    App::Release();
+    Globals::g_TmrQuit.reset();
+    Globals::aFolderItems.assign(1, nullptr);
+    MenuBar1::Release();
+    FileTypes::pSpecialAny.reset();
+    FileTypes::pPrefsFile.reset();
+    FileTypes::pAudioMp3.reset();
+    FileTypes::pAudioM4a.reset();
+}
+
+}  // namespace Startup
