@@ -21,6 +21,7 @@
 #include "framework/plugin_functions.h"
 #include "framework/thread.h"
 #include "runtime/text_functions.h"
+#include "runtime/yield_hook.h"
 #include "shell/bundle_pictures.h"
 #include "shell/debug_globals.h"
 #include "shell/globals.h"
@@ -210,7 +211,7 @@ void winMain::ThreadRefillListbox_Run(Thread&) {
                     lstMP3_->SetRowTag(row, QString::fromStdString(reader->LengthSecs));
                 }
             }
-            Thread::YieldCurrent();
+            YieldToOthers();
         }
         oldRow = -1;
         reader.reset();
