@@ -1,0 +1,236 @@
+// Start-up: the media and system checks, the timers, documents from the command line and from a
+// second launch, the Help handlers, and the program without a display.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "app/app.h"
+#include "app/startup.h"
+#include "filelist/library_list_box.h"
+#include "filelist/win_main.h"
+#include "framework/application.h"
+#include "framework/bundle.h"
+#include "framework/menu.h"
+#include "framework/plugin_functions.h"
+#include "framework/thread.h"
+#include "shell/globals.h"
+#include "shell/instance_channel.h"
+#include "shell/win_debug.h"
+#include "tests/qt_support/qt_test_support.h"
+#include "tests/qt_support/user_folders.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+
+struct StartupFixture : ::testing::Test {
+    StartupFixture() {
+        Globals::aFolderItems.assign(1, nullptr);
+        Globals::m_bQuitting = false;
+        winMain::CloseDelaySeconds = 0;
+        Application::SetQuitHandler([this](int code) { quits.push_back(code); });
+        Startup::_Startup();
+    }
+    ~StartupFixture() override {
+        Startup::Finalise();
+        if (winDebug* log = winDebug::Existing()) log->close();
+        PluginFunctions::SetMediaComponentCheck({});
+        PluginFunctions::SetSupportedSystemCheck({});
+        Application::SetQuitHandler({});
+        Application::SetAutoQuit(false);
+        Globals::m_bQuitting = false;
+        winMain::CloseDelaySeconds = 1.0;
+    }
+    std::filesystem::path File(const std::string& name) {
+        test::WriteFileBytes(files / name, "not audio\n");
+        return files / name;
+    }
+    static QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+    std::vector<std::string> ListedNames() const {
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i < Globals::aFolderItems.size(); ++i) names.push_back(Globals::aFolderItems[i]->Name());
+        return names;
+    }
+
+    test::UserFolders folders;
+    test::FakeBundle bundle;
+    test::TempDir files;
+    test::OpenRecorder opened;
+    test::DialogAnswerer answerer{[](QDialog& dialog) { test::ClickButton(dialog, "action"); }};
+    std::vector<int> quits;
+};
+
+struct CheckCase {
+    bool media;
+    bool system;
+    const char* message;  // nullptr: no message, the main window opens
+    bool pageOpened;
+};
+
+TEST_F(StartupFixture, MediaAndSystemChecksChooseTheWayOn) {
+    const CheckCase cases[] = {
+        {false, false, "I'm sorry, but FFmpeg's libavformat is required before you may use Korvane.", true},
+        {false, true, "I'm sorry, but FFmpeg's libavformat is required before you may use Korvane.", true},
+        {true, false, "I'm sorry, a supported Linux system is required for Korvane to run.", false},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        Globals::m_bQuitting = false;
+        Globals::g_TmrQuit.reset();
+        answerer.seen.clear();
+        opened.opened.clear();
+        quits.clear();
+        int systemAsked = 0;
+        PluginFunctions::SetMediaComponentCheck([&] { return c.media; });
+        PluginFunctions::SetSupportedSystemCheck([&] {
+            ++systemAsked;
+            return c.system;
+        });
+        Startup::RaiseStartEvents({});
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, c.message);
+        EXPECT_EQ(systemAsked, c.media ? 1 : 0);
+        ASSERT_EQ(opened.opened.size(), c.pageOpened ? 1u : 0u);
+        if (c.pageOpened) EXPECT_EQ(opened.opened[0].toString(), App::kMediaComponentPage);
+        EXPECT_TRUE(Globals::m_bQuitting);
+        EXPECT_FALSE(Application::AutoQuit());
+        ASSERT_NE(Globals::g_TmrQuit, nullptr);
+        EXPECT_EQ(App::Instance()->ourTimer->Mode(), Timer::ModeOff);
+        ASSERT_TRUE(test::WaitUntil([&] { return !quits.empty(); }));
+        EXPECT_EQ(quits, std::vector<int>{0});
+        EXPECT_EQ(winMain::Existing(), nullptr);
+    }
+}
+
+TEST_F(StartupFixture, NoMessageAndTheMainWindowOpensOneSecondLater) {
+    Startup::RaiseStartEvents({});
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_TRUE(opened.opened.empty());
+    EXPECT_FALSE(Globals::m_bQuitting);
+    EXPECT_EQ(Globals::g_TmrQuit, nullptr);
+    custTimer* timer = App::Instance()->ourTimer.get();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->Period(), 1000);
+    EXPECT_EQ(timer->Mode(), Timer::ModeSingle);
+    EXPECT_EQ(winMain::Existing(), nullptr);
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    EXPECT_TRUE(Application::AutoQuit());
+    EXPECT_EQ(timer->Mode(), Timer::ModeOff);
+    EXPECT_TRUE(quits.empty());
+}
+
+TEST_F(StartupFixture, DocumentsFromTheCommandLineAreListedInOrderAndFoldersIgnored) {
+    const auto folder = files / "a folder";
+    std::filesystem::create_directories(folder);
+    Startup::RaiseStartEvents({Q(File("b.mp3")), Q(folder), Q(File("a.mp3")), Q(File("c.mp3"))});
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"b.mp3", "a.mp3", "c.mp3"}));
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    LibraryListBox* list = winMain::Existing()->lstMP3();
+    ASSERT_EQ(list->ListCount(), 3);
+    EXPECT_EQ(list->Cell(0, 0), "b.mp3");
+    EXPECT_EQ(list->Cell(1, 0), "a.mp3");
+    EXPECT_EQ(list->Cell(2, 0), "c.mp3");
+    EXPECT_EQ(list->Cell(0, 1), "xxx");
+
+    // Once the window is open a document is only appended; it shows at the next refill.
+    App::Instance()->Event_OpenDocument(FolderItem(File("d.mp3")));
+    EXPECT_EQ(Globals::UBound(), 4);
+    EXPECT_EQ(list->ListCount(), 3);
+}
+
+TEST_F(StartupFixture, EachDocumentPostponesTheMainWindow) {
+    Startup::RaiseStartEvents({});
+    Application::SleepCurrentThread(600);
+    ASSERT_EQ(winMain::Existing(), nullptr);
+    App::Instance()->Event_OpenDocument(FolderItem(File("late.mp3")));
+    // Past the first deadline, before the restarted one.
+    Application::SleepCurrentThread(500);
+    EXPECT_EQ(winMain::Existing(), nullptr);
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
+    EXPECT_EQ(winMain::Existing()->lstMP3()->Cell(0, 0), "late.mp3");
+}
+
+TEST_F(StartupFixture, ADocumentBeforeTheTimerExistsIsAppendedAndTheFailureReported) {
+    App::Instance()->Event_OpenDocument(FolderItem(File("early.mp3")));
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"early.mp3"});
+    ASSERT_NE(winDebug::Existing(), nullptr);
+    EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains(
+        "A NilObjectException was raised in App.Events.OpenDocument"));
+}
+
+TEST_F(StartupFixture, ASecondLaunchHandsItsFilesToTheRunningProgram) {
+    InstanceChannel channel;  // in the temporary runtime folder, where the second launch looks too
+    ASSERT_TRUE(channel.Listen());
+    Startup::ConnectInstanceChannel(channel);
+    Startup::RaiseStartEvents({});
+
+    const auto folder = files / "albums";
+    std::filesystem::create_directories(folder);
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(Q(files.Path()));
+    File("two.mp3");
+    // A relative name is taken from the second launch's working folder.
+    second.start(KORVANE_PROGRAM, {"two.mp3", "albums", Q(File("one.mp3"))});
+    ASSERT_TRUE(test::WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_TRUE(test::WaitUntil([&] { return Globals::UBound() == 2; }));
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"two.mp3", "one.mp3"}));
+    EXPECT_EQ(Globals::aFolderItems[1]->Path(), files / "two.mp3");
+    // The window opens with both.
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
+    EXPECT_EQ(winMain::Existing()->lstMP3()->ListCount(), 2);
+}
+
+TEST_F(StartupFixture, ReadDocumentationFollowsTheBundle) {
+    MenuItem* item = HelpReadDocumentation();
+    ASSERT_NE(item, nullptr);
+    App::Instance()->Event_EnableMenuItems();
+    EXPECT_TRUE(item->Enabled());
+    item->Invoke();
+    ASSERT_EQ(opened.opened.size(), 1u);
+    EXPECT_EQ(opened.opened[0], QUrl::fromLocalFile(Q(bundle.Resources() / "Help/help.html")));
+
+    // Help folder without its page: enabled, and choosing it does nothing.
+    std::filesystem::remove(bundle.Resources() / "Help/help.html");
+    opened.opened.clear();
+    App::Instance()->Event_EnableMenuItems();
+    EXPECT_TRUE(item->Enabled());
+    EXPECT_FALSE(App::Instance()->_HelpReadDocumentation_Action());
+    EXPECT_TRUE(opened.opened.empty());
+
+    std::filesystem::remove_all(bundle.Resources() / "Help");
+    App::Instance()->Event_EnableMenuItems();
+    EXPECT_FALSE(item->Enabled());
+}
+
+TEST_F(StartupFixture, ABundleUnderAnotherNameHasReadDocumentationDisabled) {
+    test::TempDir other;
+    const auto resources = other / "Joiner.app/Contents/Resources";
+    std::filesystem::create_directories(resources / "Help");
+    std::filesystem::create_directories(other / "Joiner.app/Contents/MacOS");
+    test::WriteFileBytes(resources / "Help/help.html", "<html></html>");
+    Bundle::SetExecutableFileForTesting(other / "Joiner.app/Contents/MacOS/korvane");
+    App::Instance()->Event_EnableMenuItems();
+    EXPECT_FALSE(HelpReadDocumentation()->Enabled());
+    // The action follows the running executable all the same.
+    App::Instance()->_HelpReadDocumentation_Action();
+    EXPECT_EQ(opened.opened.size(), 1u);
+    Bundle::SetExecutableFileForTesting({});
+}
+
+TEST(Program, WithoutADisplaySaysSoAndFails) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    program.setProcessEnvironment(env);
+    program.start(KORVANE_PROGRAM, {});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_NE(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardError().contains("needs a graphical desktop session"));
+}
+
+}  // namespace
