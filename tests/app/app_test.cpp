@@ -91,7 +91,9 @@ TEST_F(StartupFixture, MediaAndSystemChecksChooseTheWayOn) {
         EXPECT_EQ(answerer.seen[0].text, c.message);
         EXPECT_EQ(systemAsked, c.media ? 1 : 0);
         ASSERT_EQ(opened.opened.size(), c.pageOpened ? 1u : 0u);
-        if (c.pageOpened) EXPECT_EQ(opened.opened[0].toString(), App::kMediaComponentPage);
+        if (c.pageOpened) {
+            EXPECT_EQ(opened.opened[0].toString(), App::kMediaComponentPage);
+        }
         EXPECT_TRUE(Globals::m_bQuitting);
         EXPECT_FALSE(Application::AutoQuit());
         ASSERT_NE(Globals::g_TmrQuit, nullptr);
