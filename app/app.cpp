@@ -10,9 +10,13 @@
 #include "framework/plugin_functions.h"
 #include "runtime/folder_item.h"
 #include "runtime/runtime_exception.h"
+#include "shell/agreement_marker.h"
+#include "shell/application_support.h"
 #include "shell/debug_globals.h"
 #include "shell/globals.h"
 #include "shell/menu_bar1.h"
+#include "shell/update_check.h"
+#include "shell/win_eula.h"
 
 namespace {
 std::unique_ptr<App>& TheApp() {
@@ -69,12 +73,11 @@ void App::Event_Open() {
             MsgBox("I'm sorry, a supported Linux system is required for Korvane to run.");
             Globals::m_bQuitting = true;
         }
-        if (Globals::g_bAutoCheckForUpdates) {
-            // The automatic update check comes here.
-        }
+        if (Globals::g_bAutoCheckForUpdates) SharedValidate::UpdateCheck(true);
         ourTimer = std::make_unique<custTimer>();
         ourTimer->SetMode(Timer::ModeOff);
-        // The agreement window, when its marker is missing, comes here.
+        const std::unique_ptr<FolderItem> support = modApplicationSupport::UserApplicationSupport();
+        if (!AgreementMarker::Exists(support.get())) winEULA::Instance()->ShowModal();
         if (Globals::m_bQuitting) {
             Globals::g_TmrQuit = std::make_unique<clsQuitter>();
         } else {
@@ -123,7 +126,7 @@ void App::Event_Close() { ourTimer.reset(); }
 
 bool App::_HelpCheckforupdate_Action() {
     try {
-        // The update check on request comes here.
+        SharedValidate::UpdateCheck(false);
     } catch (...) {
         DebugGlobals::ExceptionReport(std::current_exception(), "App.MenuHandlers.HelpCheckforupdate");
     }

@@ -7,7 +7,9 @@ build=${1:-build-release}
 program=$(pwd)/$build/Korvane.app/Contents/MacOS/korvane
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/.config" "$work/run" "$work/files"
+mkdir -p "$work/home/.config" "$work/home/.local/share/Quorvex" "$work/run" "$work/files"
+# Agreed already: the main window comes straight up.
+printf 'Agreed\n' > "$work/home/.local/share/Quorvex/KR2xAgreed"
 chmod 700 "$work/run"
 cd "$work/files"
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=97" -b:a 128k "01 Overture.mp3"
@@ -24,7 +26,7 @@ sleep 5
 import -window root "$work/shot.png"
 kill \$pid; wait \$pid || true
 EOS
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+env -u KORVANE_SERVER HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
 XDG_RUNTIME_DIR="$work/run" xvfb-run -a -s "-screen 0 800x600x24" bash "$work/take.sh"
 cd - > /dev/null
 convert "$work/shot.png" -bordercolor black -border 1 -fuzz 1% -trim +repage docs/main-window.png

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QPushButton>
 
 #include "app/app.h"
 #include "app/startup.h"
@@ -15,7 +16,9 @@
 #include "framework/thread.h"
 #include "shell/globals.h"
 #include "shell/instance_channel.h"
+#include "shell/win_about.h"
 #include "shell/win_debug.h"
+#include "shell/win_eula.h"
 #include "tests/qt_support/qt_test_support.h"
 #include "tests/qt_support/user_folders.h"
 
@@ -25,6 +28,9 @@ namespace {
 
 struct StartupFixture : ::testing::Test {
     StartupFixture() {
+        qunsetenv("KORVANE_SERVER");
+        std::filesystem::create_directories(Support());
+        test::WriteFileBytes(Support() / "KR2xAgreed", "Agreed\n");
         Globals::aFolderItems.assign(1, nullptr);
         Globals::m_bQuitting = false;
         winMain::CloseDelaySeconds = 0;
@@ -34,6 +40,7 @@ struct StartupFixture : ::testing::Test {
     ~StartupFixture() override {
         Startup::Finalise();
         if (winDebug* log = winDebug::Existing()) log->close();
+        if (winAbout* about = winAbout::Existing()) about->close();
         PluginFunctions::SetMediaComponentCheck({});
         PluginFunctions::SetSupportedSystemCheck({});
         Application::SetQuitHandler({});
@@ -45,6 +52,7 @@ struct StartupFixture : ::testing::Test {
         test::WriteFileBytes(files / name, "not audio\n");
         return files / name;
     }
+    std::filesystem::path Support() const { return folders.DataHome() / "Quorvex"; }
     static QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
     std::vector<std::string> ListedNames() const {
         std::vector<std::string> names;
@@ -56,7 +64,19 @@ struct StartupFixture : ::testing::Test {
     test::FakeBundle bundle;
     test::TempDir files;
     test::OpenRecorder opened;
-    test::DialogAnswerer answerer{[](QDialog& dialog) { test::ClickButton(dialog, "action"); }};
+    // The agreement window is answered by agreeing, or declining when decline is set; message
+    // boxes by their action button.
+    bool decline = false;
+    int agreementShown = 0;
+    test::DialogAnswerer answerer{[this](QDialog& dialog) {
+        if (auto* eula = dynamic_cast<winEULA*>(&dialog)) {
+            ++agreementShown;
+            if (decline) eula->btnDisagree()->click();
+            else eula->btnAgree()->click();
+            return;
+        }
+        test::ClickButton(dialog, "action");
+    }};
     std::vector<int> quits;
 };
 
@@ -95,6 +115,9 @@ TEST_F(StartupFixture, MediaAndSystemChecksChooseTheWayOn) {
             EXPECT_EQ(opened.opened[0].toString(), App::kMediaComponentPage);
         }
         EXPECT_TRUE(Globals::m_bQuitting);
+        // The automatic update check ran all the same (its marker is made on the first run).
+        EXPECT_TRUE(std::filesystem::exists(Support() / "KR2xUpdateCheck"));
+        EXPECT_EQ(agreementShown, 0);
         EXPECT_FALSE(Application::AutoQuit());
         ASSERT_NE(Globals::g_TmrQuit, nullptr);
         EXPECT_EQ(App::Instance()->ourTimer->Mode(), Timer::ModeOff);
@@ -104,9 +127,46 @@ TEST_F(StartupFixture, MediaAndSystemChecksChooseTheWayOn) {
     }
 }
 
+TEST_F(StartupFixture, MediaComponentMissingStillAsksForTheAgreement) {
+    std::filesystem::remove(Support() / "KR2xAgreed");
+    PluginFunctions::SetMediaComponentCheck([] { return false; });
+    Startup::RaiseStartEvents({});
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(agreementShown, 1);
+    ASSERT_NE(Globals::g_TmrQuit, nullptr);
+    ASSERT_TRUE(test::WaitUntil([&] { return !quits.empty(); }));
+    EXPECT_EQ(winMain::Existing(), nullptr);
+}
+
+TEST_F(StartupFixture, DecliningTheAgreementQuits) {
+    std::filesystem::remove(Support() / "KR2xAgreed");
+    decline = true;
+    Startup::RaiseStartEvents({});
+    EXPECT_EQ(agreementShown, 1);
+    EXPECT_TRUE(Globals::m_bQuitting);
+    EXPECT_FALSE(std::filesystem::exists(Support() / "KR2xAgreed"));
+    ASSERT_NE(Globals::g_TmrQuit, nullptr);
+    EXPECT_EQ(App::Instance()->ourTimer->Mode(), Timer::ModeOff);
+    ASSERT_TRUE(test::WaitUntil([&] { return !quits.empty(); }));
+    EXPECT_EQ(winMain::Existing(), nullptr);
+}
+
+TEST_F(StartupFixture, AgreeingWritesTheMarkerAndTheMainWindowFollows) {
+    std::filesystem::remove(Support() / "KR2xAgreed");
+    Startup::RaiseStartEvents({});
+    EXPECT_EQ(agreementShown, 1);
+    EXPECT_TRUE(std::filesystem::exists(Support() / "KR2xAgreed"));
+    EXPECT_NE(winAbout::Existing(), nullptr);
+    EXPECT_FALSE(Globals::m_bQuitting);
+    EXPECT_EQ(App::Instance()->ourTimer->Mode(), Timer::ModeSingle);
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
+    EXPECT_TRUE(quits.empty());
+}
+
 TEST_F(StartupFixture, NoMessageAndTheMainWindowOpensOneSecondLater) {
     Startup::RaiseStartEvents({});
     EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_EQ(agreementShown, 0);
     EXPECT_TRUE(opened.opened.empty());
     EXPECT_FALSE(Globals::m_bQuitting);
     EXPECT_EQ(Globals::g_TmrQuit, nullptr);
