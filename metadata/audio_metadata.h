@@ -91,10 +91,18 @@ private:
     Text TagDataAsString(const Text& data);
     std::shared_ptr<AudioMultiLanguageStringObject> createAMLSO(const Text& data);
     std::shared_ptr<AudioPictureObject> createPicture(const Text& data);
-    void ReadQTAtom(BinaryStream& stream, double size);
+    // depth: containers entered above this one; deeper than kMaxAtomDepth a container is skipped.
+    void ReadQTAtom(BinaryStream& stream, double size, std::int32_t depth = 0);
+    void ReadQTItem(BinaryStream& stream, const Text& name, std::int32_t size);
     Text ReadWindowsUTF16String(BinaryStream& stream, std::int32_t length);
     Text ReadGUID(BinaryStream& stream);
     void ProcessASFTag(const Text& name, const Text& value);
+    bool ReadASFExtendedContentDescription(BinaryStream& stream);
+    bool ReadASFHeaderExtension(BinaryStream& stream);
+    bool ReadASFMetadataLibrary(BinaryStream& stream);
+    Text ReadASFValue(BinaryStream& stream, std::int32_t type, std::uint64_t length, bool inRecord);
+    void ReadRIFFChunks(BinaryStream& stream, bool aiff);
+    void ReadAIFFComments(BinaryStream& stream);
     // Writing (Error 3 also covers a tag too large to be written: a frame block of 2^28 bytes
     // or more, or an ID3v2.2 frame of 2^24 bytes or more, refused before any byte is written).
     Text StringAsTagData(const Text& value);
