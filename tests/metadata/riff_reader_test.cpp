@@ -75,7 +75,7 @@ TEST(AIFFReader, PassesOverPadBytesOnlyWhenZero) {
     EXPECT_EQ(Read("p.aiff", Aiff(AiffChunk("NAME", "odd", false) + AiffChunk("AUTH", "A"))).Artist.Bytes(), "A");
 }
 
-TEST(AIFFReader, StopsTheWalkWhereThePartsSay) {
+TEST(AIFFReader, EndsTheWalkAtNegativeSizesAndTheLastHeader) {
     // A negative size ends the walk; the chunks before it count.
     const AudioMetaData negative = Read("n.aiff", Aiff(AiffChunk("NAME", "Kept") + "JUNK" + BigEndian(0xFFFFFFFF, 4) +
                                                        AiffChunk("AUTH", "Lost")));
