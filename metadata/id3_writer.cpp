@@ -94,7 +94,10 @@ bool RewriteFile(BinaryStream& original, const std::filesystem::path& path, cons
     struct stat st {};
     if (::fstat(original.Descriptor(), &st) != 0) return false;
 
-    std::string name = (real.parent_path() / ("." + real.filename().string() + ".tagwrite-XXXXXX")).string();
+    // At most 64 bytes of the file's name: the temporary name must stay within the system's
+    // limit for one name (255 bytes) also when the file's own name is that long.
+    const std::string base = real.filename().string().substr(0, 64);
+    std::string name = (real.parent_path() / ("." + base + ".tagwrite-XXXXXX")).string();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
     BinaryStream copy(fd, true);

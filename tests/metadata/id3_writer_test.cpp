@@ -434,3 +434,14 @@ TEST(TagWriting, FilesOfMoreThan2GiB) {
     in->SetPosition(size);
     EXPECT_EQ(in->Read(128), Record("Hi"));
 }
+
+TEST(TagWriting, FileWithTheLongestNameIsRewritten) {
+    test::TempDir dir;
+    const fs::path file = dir / (std::string(251, 'n') + ".mp3");  // 255 bytes, the longest a name may be
+    test::WriteFileBytes(file, kAudio);
+    AudioMetaData m = WriterFor(4);
+    ASSERT_TRUE(Write(m, file));
+    EXPECT_EQ(m.Error, 0);
+    EXPECT_EQ(test::ReadFileBytes(file), Header(4, 30) + kBlock24 + kAudio);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({file.filename().string()}));
+}
