@@ -200,6 +200,17 @@ TEST_F(StartupFixture, DocumentsFromTheCommandLineAreListedInOrderAndFoldersIgno
     EXPECT_EQ(list->ListCount(), 3);
 }
 
+TEST_F(StartupFixture, TheSameDocumentOpenedTwiceIsListedTwice) {
+    const QString path = Q(File("twice.mp3"));
+    Startup::RaiseStartEvents({path, path});
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"twice.mp3", "twice.mp3"}));
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
+    LibraryListBox* list = winMain::Existing()->lstMP3();
+    ASSERT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->Cell(0, 0), "twice.mp3");
+    EXPECT_EQ(list->Cell(1, 0), "twice.mp3");
+}
+
 TEST_F(StartupFixture, EachDocumentPostponesTheMainWindow) {
     Startup::RaiseStartEvents({});
     Application::SleepCurrentThread(600);
@@ -218,6 +229,53 @@ TEST_F(StartupFixture, ADocumentBeforeTheTimerExistsIsAppendedAndTheFailureRepor
     ASSERT_NE(winDebug::Existing(), nullptr);
     EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains(
         "A NilObjectException was raised in App.Events.OpenDocument"));
+}
+
+// A regular file stands where the application-support folder must be: the automatic update
+// check cannot make its marker, and the Open event ends there.
+TEST_F(StartupFixture, AnExceptionInTheOpenEventStallsUntilTheLogIsClosed) {
+    std::filesystem::remove_all(Support());
+    test::WriteFileBytes(Support(), "not a folder");
+    Startup::RaiseStartEvents({});
+    ASSERT_NE(winDebug::Existing(), nullptr);
+    EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains(
+        "A NilObjectException was raised in App.Events.Open\n"));
+    EXPECT_EQ(agreementShown, 0);
+    EXPECT_EQ(App::Instance()->ourTimer, nullptr);
+    EXPECT_EQ(Globals::g_TmrQuit, nullptr);
+    EXPECT_FALSE(Application::AutoQuit());
+    Application::SleepCurrentThread(1100);
+    EXPECT_EQ(winMain::Existing(), nullptr);
+    EXPECT_TRUE(quits.empty());
+
+    // A document is still appended; restarting the missing timer is reported.
+    App::Instance()->Event_OpenDocument(FolderItem(File("late.mp3")));
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"late.mp3"});
+    EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains(
+        "A NilObjectException was raised in App.Events.OpenDocument"));
+
+    // No window is left to reach the program once the log is closed: it ends.
+    winDebug::Existing()->btnClose()->click();
+    ASSERT_TRUE(test::WaitUntil([&] { return !quits.empty(); }));
+    EXPECT_EQ(quits, std::vector<int>{0});
+    EXPECT_EQ(winMain::Existing(), nullptr);
+}
+
+TEST_F(StartupFixture, CheckForUpdateRunsOnRequestAndReportsWhatItRaises) {
+    // On request the check always runs and renews its marker (no server: it then ends silently).
+    test::WriteFileBytes(Support() / "KR2xUpdateCheck", "old");
+    EXPECT_FALSE(App::Instance()->_HelpCheckforupdate_Action());
+    EXPECT_EQ(test::ReadFileBytes(Support() / "KR2xUpdateCheck"), "UpdateCheck");
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_EQ(winDebug::Existing(), nullptr);
+
+    std::filesystem::remove_all(Support());
+    test::WriteFileBytes(Support(), "not a folder");
+    EXPECT_FALSE(App::Instance()->_HelpCheckforupdate_Action());
+    ASSERT_NE(winDebug::Existing(), nullptr);
+    EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains(
+        "A NilObjectException was raised in App.MenuHandlers.HelpCheckforupdate\n"));
+    EXPECT_TRUE(quits.empty());
 }
 
 TEST_F(StartupFixture, ASecondLaunchHandsItsFilesToTheRunningProgram) {

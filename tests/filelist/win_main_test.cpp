@@ -245,4 +245,13 @@ TEST_F(WinMainFixture, AFourBytePrefsFileRestoresThePositionOnly) {
     EXPECT_EQ(window->Height(), 328);
 }
 
+TEST_F(WinMainFixture, APositionOutsideEveryScreenIsAppliedAsSaved) {
+    ASSERT_TRUE(PrefsFile::Write(PrefsFile::Location(), -3000, -2000, 520, 380));
+    winMain* window = winMain::Instance();
+    EXPECT_EQ(window->Left(), -3000);
+    EXPECT_EQ(window->Top(), -2000);
+    EXPECT_EQ(window->Width(), 520);
+    EXPECT_EQ(window->Height(), 380);
+}
+
 }  // namespace
