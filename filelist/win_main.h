@@ -42,8 +42,9 @@ public:
     // The menu bar's File menu.
     MenuItem* FileMenu() const;
 
-    // The window's content area (below the menu bar and the toolbar): these are the values the
-    // preferences file keeps. Left and top are the client area's position on the screen.
+    // The values the preferences file keeps. Left and top are the position on the screen of the
+    // window's inside, frame excluded (the menu bar's top left corner); width and height are those
+    // of the content area below the menu bar and the toolbar.
     int Left() const;
     int Top() const;
     int Width() const;
