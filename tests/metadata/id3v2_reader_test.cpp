@@ -227,6 +227,32 @@ TEST(ReadID3Block, HugeFrameSizeReadsWhatIsThere) {
     EXPECT_LT(largestRequest, 4096u);
 }
 
+// The walk stops at the tag's end even when a well-formed frame follows right there.
+TEST(ReadID3Block, TagSizeEndsTheFrameWalk) {
+    const struct {
+        const char* what;
+        int version;
+        std::string sizeField;  // empty: synchsafe size of the frames
+        std::string frames;
+        std::string after;
+    } cases[] = {
+        {"2.3, 00 00 02 01", 3, P("00 00 02 01"), Frame23("TIT2", P("00") + std::string(246, 't')),
+         Frame23("TALB", P("00 'Out'"))},
+        {"2.3, 00 00 01 FF", 3, P("00 00 01 FF"), Frame23("TIT2", P("00") + std::string(500, 't')),
+         Frame23("TALB", P("00 'Out'"))},
+        {"2.2", 2, "", Frame22("TT2", P("00 'In'")), Frame22("TAL", P("00 'Out'"))},
+        {"2.4", 4, "", Frame24("TIT2", P("03 'In'")), Frame24("TALB", P("03 'Out'"))},
+    };
+    for (const auto& c : cases) {
+        std::string tag = Tag(c.version, 0, c.frames);
+        if (!c.sizeField.empty()) tag.replace(6, 4, c.sizeField);
+        ReadTag r(tag + c.after + kAudio);
+        EXPECT_FALSE(r.m.Title.IsEmpty()) << c.what;
+        EXPECT_TRUE(r.m.Album.IsEmpty()) << c.what;
+        EXPECT_EQ(r.m.AllTags->Count(), 1u) << c.what;
+    }
+}
+
 TEST(ReadID3Block, LimitsOfTheFrameLoop) {
     // Version 5: version fields only.
     ReadTag v5(Tag(5, 0, Frame23("TIT2", P("00 'X'"))) + kAudio);
