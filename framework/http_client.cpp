@@ -15,6 +15,8 @@
 #include "framework/thread.h"
 
 namespace {
+int postsInFlight = 0;
+
 QNetworkAccessManager& Manager() {
     static QNetworkAccessManager* manager = [] {
         auto* m = new QNetworkAccessManager(QCoreApplication::instance());
@@ -64,9 +66,13 @@ bool HTTPSocket::Post(const QUrl& url) const {
     QNetworkRequest request(url);
     if (!contentType_.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType_);
     QNetworkReply* reply = Manager().post(request, body_);
+    ++postsInFlight;
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QObject::destroyed, [] { --postsInFlight; });
     return true;
 }
+
+int HTTPSocket::PostsInFlight() { return postsInFlight; }
 
 std::optional<QByteArray> HTTPSocket::Get(const QUrl& url, int timeoutMs, qint64 maxBytes) const {
     if (!url.isValid() || url.isEmpty()) return std::nullopt;

@@ -28,6 +28,8 @@ public:
     // Starts a POST and returns at once; the request lives until it finishes, and its answer
     // and any failure are ignored. False when nothing was sent (no URL).
     bool Post(const QUrl& url) const;
+    // Posts started and not yet finished and released.
+    static int PostsInFlight();
     // Sends a GET and waits at most timeoutMs for the whole answer (the main loop goes on
     // meanwhile, as for a modal dialog). The body, or nothing when there is no answer in time,
     // a network error, a status other than 2xx, or a body longer than maxBytes.

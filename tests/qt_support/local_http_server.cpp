@@ -4,6 +4,9 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include "framework/http_client.h"
+#include "tests/qt_support/qt_test_support.h"
+
 namespace test {
 
 LocalHttpServer::LocalHttpServer() {
@@ -11,7 +14,11 @@ LocalHttpServer::LocalHttpServer() {
     QObject::connect(&server_, &QTcpServer::newConnection, [this] { Accept(); });
 }
 
-LocalHttpServer::~LocalHttpServer() { server_.close(); }
+// A post still under way when the test ends would be abandoned at exit (and reported as a leak).
+LocalHttpServer::~LocalHttpServer() {
+    WaitUntil([] { return HTTPSocket::PostsInFlight() == 0; }, 5000);
+    server_.close();
+}
 
 QByteArray LocalHttpServer::Response(const QByteArray& body, int status) {
     return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: " + QByteArray::number(body.size()) +
