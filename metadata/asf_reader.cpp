@@ -26,16 +26,8 @@ struct ObjectHeader {
 
 bool Is(const Text& guid, const char* literal) { return SameText(guid, Text(literal)); }
 
-std::string LeftCharacters(const std::string& utf8, std::size_t count) {
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < utf8.size(); ++i) {
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && seen++ == count) break;
-    }
-    return utf8.substr(0, i);
-}
-
 std::string AttributeLine(const Text& name, std::int32_t type, const Text& value) {
-    return "\"" + name.ToUTF8() + "\" (" + Str(type) + ") = \"" + LeftCharacters(value.ToUTF8(), 32) + "\"";
+    return "\"" + name.ToUTF8() + "\" (" + Str(type) + ") = \"" + LeftUTF8(value.ToUTF8(), 32) + "\"";
 }
 
 }  // namespace

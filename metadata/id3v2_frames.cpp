@@ -20,15 +20,7 @@ constexpr std::uint64_t kMaxV22Frame = 1u << 24;   // 24-bit frame size field
 Text LeftChars(const Text& text, std::size_t count) {
     const std::string& bytes = text.Bytes();
     switch (text.Encoding()) {
-        case TextEncoding::UTF8: {
-            std::size_t chars = 0;
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80 && chars++ == count) {
-                    return Text(bytes.substr(0, i));
-                }
-            }
-            return text;
-        }
+        case TextEncoding::UTF8: return Text(LeftUTF8(bytes, count));
         case TextEncoding::UTF16:
         case TextEncoding::UTF16BE: return Text::Encoded(bytes.substr(0, std::min(bytes.size(), 2 * count)), text.Encoding());
         default: return Text::Encoded(bytes.substr(0, std::min(bytes.size(), count)), text.Encoding());

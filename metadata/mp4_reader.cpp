@@ -13,15 +13,6 @@ namespace {
 // cannot exhaust the stack of the thread that reads.
 constexpr std::int32_t kMaxAtomDepth = 32;
 
-// The first count UTF-8 characters of a text.
-std::string LeftCharacters(const std::string& utf8, std::size_t count) {
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < utf8.size(); ++i) {
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && seen++ == count) break;
-    }
-    return utf8.substr(0, i);
-}
-
 bool NameIs(const Text& name, const char* literal) { return SameText(name, Text(literal)); }
 
 bool NameIsAnyOf(const Text& name, std::initializer_list<const char*> literals) {
@@ -136,7 +127,7 @@ void AudioMetaData::ReadQTItem(BinaryStream& stream, const Text& name, std::int3
     }
 
     if (DumpAllTags) {
-        Log("\"" + name.ToUTF8() + "\" (" + Str(firstNumber) + ") = \"" + LeftCharacters(value.ToUTF8(), 30) + "\" (" +
+        Log("\"" + name.ToUTF8() + "\" (" + Str(firstNumber) + ") = \"" + LeftUTF8(value.ToUTF8(), 30) + "\" (" +
             Str(secondNumber) + ")");
     }
 

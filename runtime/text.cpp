@@ -115,6 +115,14 @@ std::size_t UTF8CharCount(std::string_view utf8) {
     return count;
 }
 
+std::string LeftUTF8(std::string_view utf8, std::size_t count) {
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && seen++ == count) break;
+    }
+    return std::string(utf8.substr(0, i));
+}
+
 std::string Latin1ToUTF8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

@@ -55,6 +55,8 @@ std::string LowerASCII(std::string_view text);
 // to a single-byte encoding.
 bool IsValidUTF8(std::string_view bytes);
 std::size_t UTF8CharCount(std::string_view utf8);
+// The first count characters of a UTF-8 text (all of it when shorter).
+std::string LeftUTF8(std::string_view utf8, std::size_t count);
 std::string Latin1ToUTF8(std::string_view bytes);
 std::string UTF8ToLatin1(std::string_view utf8);
 std::string MacRomanToUTF8(std::string_view bytes);

@@ -32,6 +32,9 @@ TEST(Text, LabelsAndLengths) {
     EXPECT_EQ(latin.ConvertEncoding(TextEncoding::UTF8).Bytes(), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(Text("\xC3\xA9t\xC3\xA9").Len(), 3u);
     EXPECT_EQ(Text("\xC3\xA9t\xC3\xA9").LenB(), 5u);
+    EXPECT_EQ(LeftUTF8("\xC3\xA9t\xC3\xA9", 2), "\xC3\xA9t");
+    EXPECT_EQ(LeftUTF8("ab", 5), "ab");
+    EXPECT_EQ(LeftUTF8("\xF0\x9F\x8E\xB5x", 1), "\xF0\x9F\x8E\xB5");
     EXPECT_TRUE(SameText(Text("TIT2"), Text("tit2")));
     EXPECT_FALSE(SameText(Text("TIT2"), Text("TIT3")));
     EXPECT_TRUE(SameText(Text::Encoded("ID3", TextEncoding::ASCII), Text("id3")));
