@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "metadata/stream_magic.h"
 #include "runtime/yield_hook.h"
 
 namespace {
@@ -28,11 +29,6 @@ struct AudioLocation {
     std::uint64_t start = 0;       // the kept audio
     std::uint64_t length = 0;
 };
-
-bool MagicAt(BinaryStream& stream, std::uint64_t position, std::string_view magic) {
-    stream.SetPosition(position);
-    return EqualsIgnoringCase(stream.Read(magic.size()), magic);
-}
 
 // The first byte that is not 0 from offset 0, read in chunks; the file's length when none.
 std::uint64_t FirstNonZero(BinaryStream& stream) {

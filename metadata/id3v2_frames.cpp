@@ -39,10 +39,6 @@ void AppendBigEndian(std::string& out, std::uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::uint32_t SynchSafe(std::uint32_t value) {
-    return (value & 0x7F) | ((value & 0x3F80) << 1) | ((value & 0x1FC000) << 2) | ((value & 0xFE00000) << 3);
-}
-
 }  // namespace
 
 Text AudioMetaData::StringAsTagData(const Text& value) {
@@ -195,7 +191,8 @@ bool AudioMetaData::BuildFrameBlock(std::string& block) {
         if (v22) {
             AppendBigEndian(block, size, 3);
         } else {
-            AppendBigEndian(block, TAGMinorVersion >= 4 ? SynchSafe(size) : size, 4);
+            // Frames are below 2^28 bytes here, so every 2.4 size has its synchsafe form.
+            AppendBigEndian(block, TAGMinorVersion >= 4 ? static_cast<std::uint32_t>(AsSynchSafe(size)) : size, 4);
             block += std::string(2, '\0');
         }
         block += payload;

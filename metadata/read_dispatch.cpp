@@ -2,6 +2,7 @@
 #include "metadata/audio_metadata.h"
 
 #include "metadata/audio_picture_object.h"
+#include "metadata/stream_magic.h"
 #include "runtime/special_folders.h"
 #include "runtime/text_functions.h"
 
@@ -15,11 +16,6 @@ std::string TitleFromFileName(const std::string& name) {
     const std::size_t dot = title.rfind('.');
     if (dot != std::string::npos) title.resize(dot);
     return title;
-}
-
-bool MagicAt(BinaryStream& stream, std::uint64_t position, const char* magic, std::size_t size) {
-    stream.SetPosition(position);
-    return EqualsIgnoringCase(stream.Read(size), std::string_view(magic, size));
 }
 
 }  // namespace
@@ -44,17 +40,17 @@ void AudioMetaData::Read(const FolderItem* f, bool dump) {
     stream->LittleEndian = false;
     Title = Text(TitleFromFileName(f->Name()));
 
-    if (MagicAt(*stream, 0, "ID3", 3)) {
+    if (MagicAt(*stream, 0, "ID3")) {
         IntMetaDataKind = 1;
         TAGMajorVersion = 2;
     }
-    if (MetaDataKind() == 0 && stream->Length() >= 128 && MagicAt(*stream, stream->Length() - 128, "TAG", 3)) {
+    if (MetaDataKind() == 0 && stream->Length() >= 128 && MagicAt(*stream, stream->Length() - 128, "TAG")) {
         IntMetaDataKind = 1;
         TAGMajorVersion = 1;
     }
-    if (MetaDataKind() == 0 && MagicAt(*stream, 4, "ftyp", 4)) IntMetaDataKind = 3;
-    if (MetaDataKind() == 0 && MagicAt(*stream, 0, "FORM", 4)) IntMetaDataKind = 4;
-    if (MetaDataKind() == 0 && MagicAt(*stream, 0, "RIFF", 4)) IntMetaDataKind = 5;
+    if (MetaDataKind() == 0 && MagicAt(*stream, 4, "ftyp")) IntMetaDataKind = 3;
+    if (MetaDataKind() == 0 && MagicAt(*stream, 0, "FORM")) IntMetaDataKind = 4;
+    if (MetaDataKind() == 0 && MagicAt(*stream, 0, "RIFF")) IntMetaDataKind = 5;
     if (MetaDataKind() == 0) {
         stream->SetPosition(0);
         if (SameText(ReadGUID(*stream), Text(kASFHeaderGUID))) IntMetaDataKind = 2;
