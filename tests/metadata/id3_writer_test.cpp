@@ -323,7 +323,9 @@ TEST(TagWriting, ModeAndOwnerAreKept) {
     test::WriteFileBytes(file, kAudio);
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+    if (root) {
+        ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+    }
     AudioMetaData m = WriterFor(4);
     ASSERT_TRUE(Write(m, file));
     struct stat st {};
