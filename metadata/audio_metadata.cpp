@@ -27,12 +27,12 @@ std::string AudioMetaData::TagVersion() const {
 
 std::string AudioMetaData::TagType() const {
     switch (MetaDataKind()) {
-        case 0: return "[none]";
-        case 1: return "ID3";
-        case 2: return "ASF";
-        case 3: return "Quicktime/MP4";
-        case 4: return "AIFF";
-        case 5: return "WAV";
+        case kKindNone: return "[none]";
+        case kKindID3: return "ID3";
+        case kKindASF: return "ASF";
+        case kKindMPEG4: return "Quicktime/MP4";
+        case kKindAIFF: return "AIFF";
+        case kKindWAV: return "WAV";
         default: return "";
     }
 }

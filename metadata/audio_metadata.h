@@ -19,6 +19,22 @@ class AudioPictureObject;
 
 class AudioMetaData {
 public:
+    // File kinds (MetaDataKind).
+    static constexpr std::int32_t kKindNone = 0;
+    static constexpr std::int32_t kKindID3 = 1;  // MP3: ID3v2 at the start or ID3v1 at the end
+    static constexpr std::int32_t kKindASF = 2;
+    static constexpr std::int32_t kKindMPEG4 = 3;
+    static constexpr std::int32_t kKindAIFF = 4;
+    static constexpr std::int32_t kKindWAV = 5;
+
+    // Error codes (0: none).
+    static constexpr std::int32_t kErrorNoFile = 1;
+    static constexpr std::int32_t kErrorLocked = 2;
+    static constexpr std::int32_t kErrorCannotOpen = 3;  // also: the write failed, or the tag is too large
+    static constexpr std::int32_t kErrorNotReadable = 4;
+    static constexpr std::int32_t kErrorNotWriteable = 5;
+    static constexpr std::int32_t kErrorUnrecognised = 6;  // Read: no kind recognised; WriteTo: no audio
+
     // Reading constructor: f may be nullptr (the framework's Nil).
     AudioMetaData(const FolderItem* f, bool dump);
     // Writing constructor: kind code, major and minor tag version.

@@ -146,24 +146,24 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     Error = 0;
     RecoveryCopy.clear();
     if (f == nullptr) {
-        Error = 1;
+        Error = kErrorNoFile;
         return false;
     }
     if (f->Locked()) {
-        Error = 2;
+        Error = kErrorLocked;
         return false;
     }
     if (!f->IsReadable()) {
-        Error = 4;
+        Error = kErrorNotReadable;
         return false;
     }
     if (!f->IsWriteable()) {
-        Error = 5;
+        Error = kErrorNotWriteable;
         return false;
     }
     std::unique_ptr<BinaryStream> stream = f->OpenAsBinaryFile(true);
     if (!stream) {
-        Error = 3;
+        Error = kErrorCannotOpen;
         return false;
     }
     stream->LittleEndian = false;
@@ -196,15 +196,15 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
         }
     }
     if (audio.tag == OldTag::None) {
-        Error = 6;
+        Error = kErrorUnrecognised;
         return false;
     }
-    if (MetaDataKind() != 1) return false;
+    if (MetaDataKind() != kKindID3) return false;
 
     if (TAGMajorVersion == 2) {
         std::string block;
         if (!BuildFrameBlock(block)) {
-            Error = 3;
+            Error = kErrorCannotOpen;
             return false;
         }
         const auto blockLength = static_cast<std::int64_t>(block.size());
@@ -228,13 +228,13 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
             stream->SetPosition(0);
             stream->Write(header + block);
             if (!WriteZeros(*stream, static_cast<std::uint64_t>(audio.oldTagSize - blockLength)) || !stream->Sync()) {
-                Error = 3;
+                Error = kErrorCannotOpen;
                 return false;
             }
             return true;
         }
         if (!RewriteFile(*stream, f->Path(), header + block, audio, std::string(), RecoveryCopy)) {
-            Error = 3;
+            Error = kErrorCannotOpen;
             return false;
         }
         return true;
@@ -245,7 +245,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
         switch (audio.tag) {
             case OldTag::ID3v2Head:
                 if (!RewriteFile(*stream, f->Path(), std::string(), audio, record, RecoveryCopy)) {
-                    Error = 3;
+                    Error = kErrorCannotOpen;
                     return false;
                 }
                 return true;
@@ -258,7 +258,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
                     // Best effort: put the old record back.
                     stream->SetPosition(length - 128);
                     stream->Write(old);
-                    Error = 3;
+                    Error = kErrorCannotOpen;
                     return false;
                 }
                 return true;
@@ -268,7 +268,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
                 stream->Write(record);
                 if (stream->WriteError() || !stream->Sync()) {
                     stream->SetLength(length);
-                    Error = 3;
+                    Error = kErrorCannotOpen;
                     return false;
                 }
                 return true;

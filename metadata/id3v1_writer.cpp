@@ -1,4 +1,4 @@
-// The 128-byte ID3v1.1 record as WriteTo writes it (layout beside the reader in id3v1.cpp).
+// The 128-byte ID3v1.1 record as WriteTo writes it (layout beside the reader in id3v1_reader.cpp).
 #include "metadata/audio_metadata.h"
 
 #include "runtime/runtime_exception.h"

@@ -43,7 +43,7 @@ void AppendBigEndian(std::string& out, std::uint32_t value, int bytes) {
 
 Text AudioMetaData::StringAsTagData(const Text& value) {
     int encoding = 0;
-    if (MetaDataKind() == 1 && TAGMajorVersion >= 2) {
+    if (MetaDataKind() == kKindID3 && TAGMajorVersion >= 2) {
         switch (value.Encoding()) {
             case TextEncoding::UTF8: encoding = TAGMinorVersion >= 4 ? 3 : 1; break;
             case TextEncoding::UTF16:
@@ -71,7 +71,7 @@ Text AudioMetaData::StringAsTagData(const Text& value) {
 }
 
 Text AudioMetaData::AMLSOAsRAWData(const AudioMultiLanguageStringObject& object) {
-    if (MetaDataKind() != 1 || TAGMajorVersion <= 1) return object.value;
+    if (MetaDataKind() != kKindID3 || TAGMajorVersion <= 1) return object.value;
     const std::string text = StringAsTagData(object.value).Bytes();
     std::string language = object.Language.Bytes().substr(0, std::min<std::size_t>(3, object.Language.LenB()));
     language.resize(3, 'X');

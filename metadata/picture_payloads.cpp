@@ -149,8 +149,8 @@ std::shared_ptr<AudioPictureObject> AudioMetaData::createPicture(const Text& dat
 }
 
 Text AudioMetaData::APOasRawData(const AudioPictureObject& picture) {
-    if (MetaDataKind() == 3) return Text::Raw(picture.RAWPictureData.Bytes());
-    if (MetaDataKind() != 1) return Text::Raw("");
+    if (MetaDataKind() == kKindMPEG4) return Text::Raw(picture.RAWPictureData.Bytes());
+    if (MetaDataKind() != kKindID3) return Text::Raw("");
     const std::string description = picture.Description.ConvertEncoding(TextEncoding::ISOLatin1).Bytes();
     std::string out(1, '\0');
     if (TAGMinorVersion < 3) {

@@ -41,36 +41,36 @@ void AudioMetaData::Read(const FolderItem* f, bool dump) {
     Title = Text(TitleFromFileName(f->Name()));
 
     if (MagicAt(*stream, 0, "ID3")) {
-        IntMetaDataKind = 1;
+        IntMetaDataKind = kKindID3;
         TAGMajorVersion = 2;
     }
-    if (MetaDataKind() == 0 && stream->Length() >= 128 && MagicAt(*stream, stream->Length() - 128, "TAG")) {
-        IntMetaDataKind = 1;
+    if (MetaDataKind() == kKindNone && stream->Length() >= 128 && MagicAt(*stream, stream->Length() - 128, "TAG")) {
+        IntMetaDataKind = kKindID3;
         TAGMajorVersion = 1;
     }
-    if (MetaDataKind() == 0 && MagicAt(*stream, 4, "ftyp")) IntMetaDataKind = 3;
-    if (MetaDataKind() == 0 && MagicAt(*stream, 0, "FORM")) IntMetaDataKind = 4;
-    if (MetaDataKind() == 0 && MagicAt(*stream, 0, "RIFF")) IntMetaDataKind = 5;
-    if (MetaDataKind() == 0) {
+    if (MetaDataKind() == kKindNone && MagicAt(*stream, 4, "ftyp")) IntMetaDataKind = kKindMPEG4;
+    if (MetaDataKind() == kKindNone && MagicAt(*stream, 0, "FORM")) IntMetaDataKind = kKindAIFF;
+    if (MetaDataKind() == kKindNone && MagicAt(*stream, 0, "RIFF")) IntMetaDataKind = kKindWAV;
+    if (MetaDataKind() == kKindNone) {
         stream->SetPosition(0);
-        if (SameText(ReadGUID(*stream), Text(kASFHeaderGUID))) IntMetaDataKind = 2;
+        if (SameText(ReadGUID(*stream), Text(kASFHeaderGUID))) IntMetaDataKind = kKindASF;
     }
 
     switch (MetaDataKind()) {
-        case 0:
-            Error = 6;
+        case kKindNone:
+            Error = kErrorUnrecognised;
             break;
-        case 1:
+        case kKindID3:
             if (TAGMajorVersion == 2) {
                 ReadID3Block(*stream);
             } else if (TAGMajorVersion == 1) {
                 ReadID3v1Record(*stream);
             }
             break;
-        case 3: ReadMPEG4File(*stream); break;
-        case 5: ReadWAVFile(*stream); break;
-        case 4: ReadAIFFFile(*stream); break;
-        case 2: ReadASFFile(*stream); break;
+        case kKindMPEG4: ReadMPEG4File(*stream); break;
+        case kKindWAV: ReadWAVFile(*stream); break;
+        case kKindAIFF: ReadAIFFFile(*stream); break;
+        case kKindASF: ReadASFFile(*stream); break;
         default: break;
     }
 

@@ -14,12 +14,12 @@ void AudioMetaData::ReadWAVFile(BinaryStream& stream) {
     stream.SetPosition(0);
     stream.LittleEndian = true;
     if (!IdIs(stream.Read(4), "RIFF")) {
-        IntMetaDataKind = 0;
+        IntMetaDataKind = kKindNone;
         return;
     }
     stream.ReadLong();
     if (!IdIs(stream.Read(4), "WAVE")) {
-        IntMetaDataKind = 0;
+        IntMetaDataKind = kKindNone;
         return;
     }
     ReadRIFFChunks(stream, false);
@@ -31,7 +31,7 @@ void AudioMetaData::ReadAIFFFile(BinaryStream& stream) {
     stream.Read(4);
     stream.ReadLong();
     if (!IdIs(stream.Read(4), "AIFF")) {
-        IntMetaDataKind = 0;
+        IntMetaDataKind = kKindNone;
         return;
     }
     ReadRIFFChunks(stream, true);

@@ -7,20 +7,15 @@
 #include "metadata/audio_metadata.h"
 #include "metadata/audio_picture_object.h"
 #include "runtime/text.h"
-#include "tests/metadata/byte_builders.h"
+#include "tests/metadata/read_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using test::LittleEndian;
+using test::Wide;
+using test::AsfGuid;
 
-// The 16 bytes of a GUID text: little-endian 32- and 16-bit groups, then eight bytes in order.
-std::string Guid(const std::string& text) {
-    auto hex = [&](std::size_t at, std::size_t digits) { return std::stoull(text.substr(at, digits), nullptr, 16); };
-    std::string out = LittleEndian(hex(0, 8), 4) + LittleEndian(hex(9, 4), 2) + LittleEndian(hex(14, 4), 2);
-    for (std::size_t at : {19u, 21u, 24u, 26u, 28u, 30u, 32u, 34u}) out += static_cast<char>(hex(at, 2));
-    return out;
-}
 
 const std::string kHeader = "75B22630-668E-11CF-A6D9-00AA0062CE6C";
 const std::string kContent = "75B22633-668E-11CF-A6D9-00AA0062CE6C";
@@ -30,23 +25,14 @@ const std::string kLibrary = "44231C94-9498-49D1-A141-1D134E457054";
 const std::string kPadding = "1806D474-CADF-4509-A4BA-9AABCB96AAE8";
 const std::string kFileProperties = "8CABDCA1-A947-11CF-8EE4-00C00C205365";
 
-std::string Object(const std::string& guid, const std::string& content) {
-    return Guid(guid) + LittleEndian(24 + content.size(), 8) + content;
-}
+std::string Object(const std::string& guid, const std::string& content) { return test::AsfObject(guid, content); }
 std::string Header(const std::vector<std::string>& objects, std::uint32_t count) {
     std::string body;
     for (const auto& o : objects) body += o;
-    return Guid(kHeader) + LittleEndian(30 + body.size(), 8) + LittleEndian(count, 4) + "\x01\x02" + body;
+    return AsfGuid(kHeader) + LittleEndian(30 + body.size(), 8) + LittleEndian(count, 4) + "\x01\x02" + body;
 }
 std::string Header(const std::vector<std::string>& objects) { return Header(objects, static_cast<std::uint32_t>(objects.size())); }
 
-// UTF-16LE with a terminating NUL unit.
-std::string Wide(const std::string& ascii, bool terminated = true) {
-    std::string out;
-    for (char c : ascii) out += std::string(1, c) + '\0';
-    if (terminated) out += std::string(2, '\0');
-    return out;
-}
 std::string ContentDescription(const std::vector<std::string>& fields) {
     std::string lengths, texts;
     for (const auto& f : fields) {
@@ -78,7 +64,7 @@ std::string Library(const std::vector<Attribute>& attributes) {
     return Object(kLibrary, body);
 }
 std::string Extension(const std::string& nested) {
-    return Object(kExtension, Guid("ABD3D211-A9BA-11CF-8EE3-00C00C205365") + LittleEndian(6, 2) +
+    return Object(kExtension, AsfGuid("ABD3D211-A9BA-11CF-8EE3-00C00C205365") + LittleEndian(6, 2) +
                                   LittleEndian(nested.size(), 4) + nested);
 }
 // A "WM/Picture" value: type, data length, MIME type and description (UTF-16LE), data.
@@ -140,7 +126,7 @@ TEST(ASFReader, ReadsDescriptorsByType) {
          [](const AudioMetaData& t) { EXPECT_EQ(t.Genre.ToUTF8(), "17"); }},
         {"QWORD", {{"Big", 4, LittleEndian(0x100000005ull, 8)}},
          [](const AudioMetaData& t) { EXPECT_EQ(AllTagsText(t, "Big"), "4294967301"); }},
-        {"GUID then text", {{"Id", 6, Guid(kPadding)}, {"WM/Composer", 0, Wide("Comp")}},
+        {"GUID then text", {{"Id", 6, AsfGuid(kPadding)}, {"WM/Composer", 0, Wide("Comp")}},
          [](const AudioMetaData& t) {
              EXPECT_EQ(AllTagsText(t, "Id"), kPadding);
              EXPECT_EQ(t.Composer.ToUTF8(), "Comp");
@@ -201,14 +187,14 @@ TEST(ASFReader, StopsOnDamageAndKeepsWhatWasRead) {
     const std::string title = ContentDescription({Wide("Kept"), "", "", "", ""});
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"count beyond the file", Header({title}, 0x7FFFFFFF)},
-        {"object size below its header", Header({title, Guid(kPadding) + LittleEndian(3, 8), ContentDescription({Wide("Lost"), "", "", "", ""})})},
+        {"object size below its header", Header({title, AsfGuid(kPadding) + LittleEndian(3, 8), ContentDescription({Wide("Lost"), "", "", "", ""})})},
         {"descriptor count beyond the file", Header({title, Object(kExtended, LittleEndian(0xFFFF, 2))}, 5)},
-        {"extension data beyond the file", Header({title, Object(kExtension, Guid(kPadding) + LittleEndian(6, 2) + LittleEndian(0xFFFFFFFF, 4))})},
+        {"extension data beyond the file", Header({title, Object(kExtension, AsfGuid(kPadding) + LittleEndian(6, 2) + LittleEndian(0xFFFFFFFF, 4))})},
         {"record count beyond the file", Header({title, Extension(Object(kLibrary, LittleEndian(0xFFFF, 2)))}, 9)},
         {"record data length of 4 GiB", Header({title, Extension(Object(kLibrary, LittleEndian(1, 2) + LittleEndian(0, 4) +
                                                                       LittleEndian(2, 2) + LittleEndian(0, 2) +
                                                                       LittleEndian(0xFFFFFFFF, 4) + std::string("A\0xyz", 5)))})},
-        {"nested size below its header", Header({title, Extension(Guid(kPadding) + LittleEndian(0, 8) + std::string(30, '\0'))}, 3)},
+        {"nested size below its header", Header({title, Extension(AsfGuid(kPadding) + LittleEndian(0, 8) + std::string(30, '\0'))}, 3)},
     };
     for (const auto& [what, bytes] : cases) {
         const AudioMetaData tag = Read(bytes);

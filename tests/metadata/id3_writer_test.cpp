@@ -8,6 +8,7 @@
 #include "metadata/audio_metadata.h"
 #include "runtime/yield_hook.h"
 #include "tests/metadata/metadata_test_access.h"
+#include "tests/support/byte_builders.h"
 #include "tests/support/test_support.h"
 
 using Access = AudioMetaDataTestAccess;
@@ -28,20 +29,12 @@ AudioMetaData WriterFor(int minor) {
     return m;
 }
 
-std::string Header(int version, std::uint32_t synchsafeSize, int flags = 0) {
-    std::string h = "ID3";
-    h += static_cast<char>(version);
-    h += '\0';
-    h += static_cast<char>(flags);
-    for (int i = 3; i >= 0; --i) h += static_cast<char>((synchsafeSize >> (7 * i)) & 0x7F);
-    return h;
-}
 
 // An old ID3v2.3 tag of size bytes (frames, then padding).
 std::string OldTag(std::uint32_t size) {
     std::string body = std::string("TIT2\0\0\0\x04\0\0\0Old", 14);
     body.resize(size, '\0');
-    return Header(3, size) + body.substr(0, size);
+    return test::TagHeader(3, size) + body.substr(0, size);
 }
 
 std::string Record(const std::string& title) {
@@ -54,11 +47,7 @@ std::string Record(const std::string& title) {
     return r;
 }
 
-std::string OldRecord() {
-    std::string r = "TAGOld";
-    r.resize(128, '\0');
-    return r;
-}
+std::string OldRecord() { return test::ID3v1Record("Old"); }
 
 struct SeamGuard {
     ~SeamGuard() {
@@ -95,14 +84,14 @@ TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
     const std::string zeros = std::string(3, '\0');
     const Case cases[] = {
         // ID3v2 head, room enough: in place, the old size stays declared, the rest is padding.
-        {"head, S > B", head50 + kAudio, 2, Header(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
-        {"head, S = B", head30 + kAudio, 2, Header(4, 30) + kBlock24 + kAudio},
-        {"head, S < B", head10 + kAudio, 2, Header(4, 30) + kBlock24 + kAudio},
-        {"head and tail, S < B", head10 + kAudio + OldRecord(), 2, Header(4, 30) + kBlock24 + kAudio + OldRecord()},
-        {"tail", kAudio + OldRecord(), 2, Header(4, 30) + kBlock24 + kAudio},
-        {"bare", kAudio, 2, Header(4, 30) + kBlock24 + kAudio},
-        {"bare after zeros", zeros + kAudio, 2, Header(4, 30) + kBlock24 + zeros + kAudio},
-        {"lower-case head", "id3" + head50.substr(3) + kAudio, 2, Header(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
+        {"head, S > B", head50 + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
+        {"head, S = B", head30 + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
+        {"head, S < B", head10 + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
+        {"head and tail, S < B", head10 + kAudio + OldRecord(), 2, test::TagHeader(4, 30) + kBlock24 + kAudio + OldRecord()},
+        {"tail", kAudio + OldRecord(), 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
+        {"bare", kAudio, 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
+        {"bare after zeros", zeros + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + zeros + kAudio},
+        {"lower-case head", "id3" + head50.substr(3) + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
         {"v1: head", head50 + kAudio, 1, kAudio + Record("Hi")},
         {"v1: head and tail", head50 + kAudio + OldRecord(), 1, kAudio + OldRecord() + Record("Hi")},
         {"v1: tail", kAudio + OldRecord(), 1, kAudio + Record("Hi")},
@@ -143,7 +132,7 @@ TEST(TagWriting, SecondWriteFindsTheWholeSpaceAgain) {
     ASSERT_TRUE(Write(m, file));
     const std::string bytes = test::ReadFileBytes(file);
     EXPECT_EQ(bytes.size(), 510 + kAudio.size());
-    EXPECT_EQ(bytes.substr(0, 10), Header(4, 500));
+    EXPECT_EQ(bytes.substr(0, 10), test::TagHeader(4, 500));
     EXPECT_EQ(bytes.substr(510), kAudio);
 }
 
@@ -167,7 +156,7 @@ TEST(TagWriting, ErrorsAndTheirOrder) {
         {"not FF", "\x12\xFB" + std::string(300, 'x'), [] {}, 6},
         {"short, no tags", "abc", [] {}, 6},
         {"negative old tag size", "ID3\x03\0\0\xFF\xFF\xFF\xFF" + kAudio, [] {}, 6},
-        {"old tag past the end", Header(3, 5000) + kAudio, [] {}, 6},
+        {"old tag past the end", test::TagHeader(3, 5000) + kAudio, [] {}, 6},
         {"header cut short", "ID3\x03\0", [] {}, 6},
     };
     for (const auto& c : cases) {
@@ -313,7 +302,7 @@ TEST(TagWriting, SymbolicLinkIsFollowed) {
     AudioMetaData m = WriterFor(4);
     ASSERT_TRUE(Write(m, dir / "link.mp3"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.mp3"));
-    EXPECT_EQ(test::ReadFileBytes(target), Header(4, 30) + kBlock24 + kAudio);
+    EXPECT_EQ(test::ReadFileBytes(target), test::TagHeader(4, 30) + kBlock24 + kAudio);
     EXPECT_EQ(Names(dir / "real"), std::vector<std::string>({"a.mp3"}));
 }
 
@@ -344,7 +333,7 @@ TEST(TagWriting, HardLinkedFileIsRewrittenInPlace) {
     fs::create_hard_link(file, dir / "b.mp3");
     AudioMetaData m = WriterFor(4);
     ASSERT_TRUE(Write(m, file));
-    const std::string expected = Header(4, 30) + kBlock24 + kAudio + OldRecord();
+    const std::string expected = test::TagHeader(4, 30) + kBlock24 + kAudio + OldRecord();
     EXPECT_EQ(test::ReadFileBytes(file), expected);
     EXPECT_EQ(test::ReadFileBytes(dir / "b.mp3"), expected);
     EXPECT_EQ(fs::hard_link_count(file), 2u);
@@ -376,7 +365,7 @@ TEST(TagWriting, HardLinkedFileFailingKeepsTheCompleteCopy) {
     EXPECT_EQ(m.Error, 3);
     ASSERT_FALSE(m.RecoveryCopy.empty());
     EXPECT_EQ(fs::path(m.RecoveryCopy).parent_path(), fs::canonical(dir.Path()));
-    EXPECT_EQ(test::ReadFileBytes(m.RecoveryCopy), Header(4, 30) + kBlock24 + kAudio);
+    EXPECT_EQ(test::ReadFileBytes(m.RecoveryCopy), test::TagHeader(4, 30) + kBlock24 + kAudio);
     EXPECT_EQ(test::ReadFileBytes(file), before);
 }
 
@@ -413,7 +402,7 @@ TEST(TagWriting, FilesOfMoreThan2GiB) {
     ASSERT_TRUE(Write(m, file));  // rewrite: the whole file behind a new tag
     EXPECT_EQ(fs::file_size(file), 40 + size);
     std::unique_ptr<BinaryStream> in = BinaryStream::Open(file, false);
-    EXPECT_EQ(in->Read(40 + kAudio.size()), Header(4, 30) + kBlock24 + kAudio);
+    EXPECT_EQ(in->Read(40 + kAudio.size()), test::TagHeader(4, 30) + kBlock24 + kAudio);
     in->SetPosition(40 + size - 3);
     EXPECT_EQ(in->Read(3), "END");
     in.reset();
@@ -444,6 +433,6 @@ TEST(TagWriting, FileWithTheLongestNameIsRewritten) {
     AudioMetaData m = WriterFor(4);
     ASSERT_TRUE(Write(m, file));
     EXPECT_EQ(m.Error, 0);
-    EXPECT_EQ(test::ReadFileBytes(file), Header(4, 30) + kBlock24 + kAudio);
+    EXPECT_EQ(test::ReadFileBytes(file), test::TagHeader(4, 30) + kBlock24 + kAudio);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({file.filename().string()}));
 }

@@ -4,14 +4,13 @@
 #include "metadata/audio_metadata.h"
 #include "metadata/audio_picture_object.h"
 #include "tests/metadata/metadata_test_access.h"
-#include "tests/metadata/id3v2_tag_builder.h"
-#include "tests/metadata/payload_bytes.h"
+#include "tests/support/byte_builders.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using Access = AudioMetaDataTestAccess;
-using namespace id3test;
+using namespace test;
 
 const std::string kAudio = P("FF FB 90 00") + std::string(400, '\0');
 

@@ -6,18 +6,16 @@
 
 #include "metadata/audio_metadata.h"
 #include "metadata/audio_picture_object.h"
-#include "tests/metadata/byte_builders.h"
+#include "tests/metadata/read_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using test::Atom;
 using test::BigEndian;
 
 const std::string kCopyright = "\xA9";  // the byte that opens most item names
 
-std::string Atom(const std::string& type, const std::string& content) {
-    return BigEndian(8 + content.size(), 4) + type + content;
-}
 // An item atom holding one "data" atom: type code, locale, value.
 std::string Item(const std::string& type, std::int32_t typeCode, const std::string& value) {
     return Atom(type, Atom("data", BigEndian(static_cast<std::uint32_t>(typeCode), 4) + BigEndian(0, 4) + value));

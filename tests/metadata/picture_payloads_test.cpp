@@ -7,10 +7,12 @@
 #include "metadata/audio_picture_object.h"
 #include "runtime/runtime_exception.h"
 #include "tests/metadata/metadata_test_access.h"
-#include "tests/metadata/payload_bytes.h"
+#include "tests/support/byte_builders.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+using test::P;
 
 using Access = AudioMetaDataTestAccess;
 
@@ -81,16 +83,10 @@ TEST(CreatePicture, CovrKeepsDataUninspected) {
     EXPECT_EQ(picture->RAWPictureData.Bytes(), kPng);
 }
 
-std::string WideZ(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) out += std::string{c, '\0'};
-    return out + std::string(2, '\0');
-}
-
 TEST(CreatePicture, WMPictureTakesTheLastLengthBytes) {
     AudioMetaData m(2, 0, 0);
     const std::string data(70000, 'x');
-    const std::string value = P("03 70 11 01 00") + WideZ("image/JPEG") + WideZ("Cover") + data;
+    const std::string value = P("03 70 11 01 00") + test::Wide("image/JPEG") + test::Wide("Cover") + data;
     const auto picture = Access::createPicture(m, Text::Raw(value));
     EXPECT_EQ(picture->Type, 3);
     EXPECT_EQ(picture->format, 1);
@@ -98,7 +94,7 @@ TEST(CreatePicture, WMPictureTakesTheLastLengthBytes) {
     EXPECT_EQ(picture->RAWPictureData.Bytes(), data);
 
     // A length beyond the value reads nothing outside it.
-    const auto broken = Access::createPicture(m, Text::Raw(P("03 FF FF FF 7F") + WideZ("image/png")));
+    const auto broken = Access::createPicture(m, Text::Raw(P("03 FF FF FF 7F") + test::Wide("image/png")));
     EXPECT_EQ(broken->format, 2);
     EXPECT_TRUE(broken->RAWPictureData.IsEmpty());
 }

@@ -5,25 +5,18 @@
 #include <sstream>
 
 #include "metadata/audio_metadata.h"
-#include "tests/metadata/byte_builders.h"
+#include "tests/metadata/read_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using test::Atom;
+using test::AsfObject;
 using test::BigEndian;
 using test::LittleEndian;
+using test::Wide;
 
-std::string Atom(const std::string& type, const std::string& content) { return BigEndian(8 + content.size(), 4) + type + content; }
 
-std::string Guid(std::uint32_t a, std::uint16_t b, std::uint16_t c, std::uint64_t rest) {
-    return LittleEndian(a, 4) + LittleEndian(b, 2) + LittleEndian(c, 2) + BigEndian(rest, 8);
-}
-std::string AsfObject(const std::string& guid, const std::string& content) { return guid + LittleEndian(24 + content.size(), 8) + content; }
-std::string Wide(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) out += std::string(1, c) + '\0';
-    return out + std::string(2, '\0');
-}
 
 // Reads the file with dump set and returns the log's lines; the Desktop is a temporary folder.
 std::vector<std::string> LoggedLines(const std::string& name, const std::string& bytes, bool dump = true) {
@@ -70,16 +63,16 @@ TEST(ReaderLog, AIFFChunkAndCommentLines) {
 }
 
 TEST(ReaderLog, ASFObjectAndAttributeLines) {
-    const std::string content = AsfObject(Guid(0x75B22633, 0x668E, 0x11CF, 0xA6D900AA0062CE6Cull), std::string(10, '\0'));
+    const std::string content = AsfObject("75B22633-668E-11CF-A6D9-00AA0062CE6C", std::string(10, '\0'));
     const std::string name = Wide("WM/Year"), value = Wide("2004");
-    const std::string extended = AsfObject(Guid(0xD2D0A440, 0xE307, 0x11D2, 0x97F000A0C95EA850ull),
+    const std::string extended = AsfObject("D2D0A440-E307-11D2-97F0-00A0C95EA850",
                                            LittleEndian(1, 2) + LittleEndian(name.size(), 2) + name + LittleEndian(0, 2) +
                                                LittleEndian(value.size(), 2) + value);
-    const std::string library = AsfObject(Guid(0x44231C94, 0x9498, 0x49D1, 0xA1411D134E457054ull), LittleEndian(0, 2));
-    const std::string extension = AsfObject(Guid(0x5FBF03B5, 0xA92E, 0x11CF, 0x8EE300C00C205365ull),
+    const std::string library = AsfObject("44231C94-9498-49D1-A141-1D134E457054", LittleEndian(0, 2));
+    const std::string extension = AsfObject("5FBF03B5-A92E-11CF-8EE3-00C00C205365",
                                             std::string(16, '\0') + LittleEndian(6, 2) + LittleEndian(library.size(), 4) + library);
     const std::string objects = content + extended + extension;
-    const std::string header = Guid(0x75B22630, 0x668E, 0x11CF, 0xA6D900AA0062CE6Cull) + LittleEndian(30 + objects.size(), 8) +
+    const std::string header = test::AsfGuid("75B22630-668E-11CF-A6D9-00AA0062CE6C") + LittleEndian(30 + objects.size(), 8) +
                                LittleEndian(3, 4) + "\x01\x02" + objects;
     const auto lines = LoggedLines("a.wma", header);
     EXPECT_TRUE(Contains(lines, "ASF_Content_Description_Object found")) << ::testing::PrintToString(lines);

@@ -4,27 +4,18 @@
 #include <nlohmann/json.hpp>
 
 #include "metadata/audio_metadata.h"
-#include "tests/metadata/byte_builders.h"
+#include "tests/metadata/read_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-using test::BigEndian;
-using test::LittleEndian;
+using test::Aiff;
+using test::AiffChunk;
+using test::Wav;
+using test::WavChunk;
 
 // An ID3v2.3 tag with one TIT2 frame (ISO-8859-1 text).
-std::string Id3v23Title(const std::string& title) {
-    const std::string frame = "TIT2" + BigEndian(1 + title.size(), 4) + std::string(2, '\0') + '\0' + title;
-    return "ID3" + std::string("\x03\x00\x00", 3) + BigEndian(frame.size(), 4) + frame;  // size < 128: synchsafe as is
-}
-std::string WavChunk(const std::string& id, const std::string& data) {
-    return id + LittleEndian(data.size(), 4) + data + (data.size() % 2 ? std::string(1, '\0') : std::string());
-}
-std::string AiffChunk(const std::string& id, const std::string& data) {
-    return id + BigEndian(data.size(), 4) + data + (data.size() % 2 ? std::string(1, '\0') : std::string());
-}
-std::string Wav(const std::string& chunks) { return "RIFF" + LittleEndian(4 + chunks.size(), 4) + "WAVE" + chunks; }
-std::string Aiff(const std::string& chunks) { return "FORM" + BigEndian(4 + chunks.size(), 4) + "AIFF" + chunks; }
+std::string Id3v23Title(const std::string& title) { return test::Tag(3, 0, test::Frame23("TIT2", '\0' + title)); }
 
 AudioMetaData Read(const std::string& name, const std::string& bytes) {
     test::TempDir dir;

@@ -2,27 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "metadata/audio_metadata.h"
-#include "tests/metadata/byte_builders.h"
+#include "tests/metadata/read_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using test::Aiff;
+using test::AiffChunk;
 using test::BigEndian;
 using test::LittleEndian;
+using test::Wav;
+using test::WavChunk;
 
-// AIFF chunk: id, 32-bit big-endian size, data, and a zero pad byte after odd data when padded.
-std::string AiffChunk(const std::string& id, const std::string& data, bool pad = true) {
-    return id + BigEndian(data.size(), 4) + data + (pad && data.size() % 2 ? std::string(1, '\0') : std::string());
-}
-std::string WavChunk(const std::string& id, const std::string& data) {
-    return id + LittleEndian(data.size(), 4) + data + (data.size() % 2 ? std::string(1, '\0') : std::string());
-}
-std::string Aiff(const std::string& chunks, const std::string& formType = "AIFF") {
-    return "FORM" + BigEndian(4 + chunks.size(), 4) + formType + chunks;
-}
-std::string Wav(const std::string& chunks, const std::string& formType = "WAVE") {
-    return "RIFF" + LittleEndian(4 + chunks.size(), 4) + formType + chunks;
-}
 std::string Comm() { return AiffChunk("COMM", BigEndian(1, 2) + BigEndian(0, 4) + BigEndian(16, 2) + std::string(10, '\0')); }
 std::string Ssnd() { return AiffChunk("SSND", std::string(8, '\0') + std::string(32, '\x11')); }
 // One "COMT" record: time stamp, marker id, text length, text, pad byte after an odd length.

@@ -3,10 +3,12 @@
 
 #include "metadata/audio_metadata.h"
 #include "tests/metadata/metadata_test_access.h"
-#include "tests/metadata/payload_bytes.h"
+#include "tests/support/byte_builders.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+using test::P;
 
 using Access = AudioMetaDataTestAccess;
 

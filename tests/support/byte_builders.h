@@ -1,0 +1,135 @@
+// Byte builders for tests: numbers in either byte order, payload notation, and the layouts of
+// ID3v2 tags, MPEG-4 atoms, WAV/AIFF chunks and ASF objects, built byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace test {
+
+inline std::string BigEndian(std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
+    return out;
+}
+
+inline std::string LittleEndian(std::uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
+    return out;
+}
+
+// Payload bytes written as in the format's notes: hex bytes and 'quoted' ASCII, space separated.
+// P("01 FF FE 'ab' 00") gives 01 FF FE 61 62 00.
+inline std::string P(const std::string& notation) {
+    std::istringstream in(notation);
+    std::string token;
+    std::string out;
+    while (in >> token) {
+        if (token.size() >= 2 && token.front() == '\'' && token.back() == '\'') {
+            out += token.substr(1, token.size() - 2);
+        } else if (token.size() == 2) {
+            out += static_cast<char>(std::stoi(token, nullptr, 16));
+        } else {
+            throw std::invalid_argument("bad payload token " + token);
+        }
+    }
+    return out;
+}
+
+// UTF-16LE of ASCII text, with a terminating NUL unit unless told otherwise.
+inline std::string Wide(const std::string& ascii, bool terminated = true) {
+    std::string out;
+    for (char c : ascii) out += std::string{c, '\0'};
+    if (terminated) out += std::string(2, '\0');
+    return out;
+}
+
+// ID3v2: the four size bytes of a synchsafe number (seven bits each).
+inline std::string Synchsafe(std::uint32_t value) {
+    std::string out;
+    for (int i = 3; i >= 0; --i) out += static_cast<char>((value >> (7 * i)) & 0x7F);
+    return out;
+}
+
+// v2.2 frame: ID(3) size(3).
+inline std::string Frame22(const std::string& id, const std::string& payload) {
+    return id + BigEndian(payload.size(), 3) + payload;
+}
+
+// v2.3 frame: ID(4) size(4, plain) flags(2).
+inline std::string Frame23(const std::string& id, const std::string& payload, int formatFlags = 0) {
+    return id + BigEndian(payload.size(), 4) + std::string(1, '\0') + static_cast<char>(formatFlags) + payload;
+}
+
+// v2.4 frame: ID(4) size(4, synchsafe, or plain as old encoders wrote it) flags(2).
+inline std::string Frame24(const std::string& id, const std::string& payload, int formatFlags = 0, bool synchsafe = true) {
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    return id + (synchsafe ? Synchsafe(size) : BigEndian(size, 4)) + std::string(1, '\0') +
+           static_cast<char>(formatFlags) + payload;
+}
+
+// The ten-byte tag header: "ID3", version, revision 0, flags, synchsafe size.
+inline std::string TagHeader(int version, std::uint32_t size, int flags = 0) {
+    return std::string("ID3") + static_cast<char>(version) + '\0' + static_cast<char>(flags) + Synchsafe(size);
+}
+
+// Header and body; the size field covers the body.
+inline std::string Tag(int version, int flags, const std::string& body) {
+    return TagHeader(version, static_cast<std::uint32_t>(body.size()), flags) + body;
+}
+
+// Each FF followed by 00 or a byte of 111xxxxx gains a 00.
+inline std::string Unsynchronise(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += bytes[i];
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const auto next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+        if (c == 0xFF && (i + 1 == bytes.size() || next == 0 || (next & 0xE0) == 0xE0)) out += '\0';
+    }
+    return out;
+}
+
+// The 128-byte ID3v1 record with a title and every other field zero.
+inline std::string ID3v1Record(const std::string& title) {
+    std::string record = "TAG" + title;
+    record.resize(128, '\0');
+    return record;
+}
+
+// MPEG-4 atom: 32-bit big-endian size (header included), type, content.
+inline std::string Atom(const std::string& type, const std::string& content) {
+    return BigEndian(8 + content.size(), 4) + type + content;
+}
+
+// WAV chunk: id, 32-bit little-endian size, data, a pad byte after odd data.
+inline std::string WavChunk(const std::string& id, const std::string& data) {
+    return id + LittleEndian(data.size(), 4) + data + (data.size() % 2 ? std::string(1, '\0') : std::string());
+}
+// AIFF chunk: id, 32-bit big-endian size, data, and a pad byte after odd data when padded.
+inline std::string AiffChunk(const std::string& id, const std::string& data, bool pad = true) {
+    return id + BigEndian(data.size(), 4) + data + (pad && data.size() % 2 ? std::string(1, '\0') : std::string());
+}
+inline std::string Wav(const std::string& chunks, const std::string& formType = "WAVE") {
+    return "RIFF" + LittleEndian(4 + chunks.size(), 4) + formType + chunks;
+}
+inline std::string Aiff(const std::string& chunks, const std::string& formType = "AIFF") {
+    return "FORM" + BigEndian(4 + chunks.size(), 4) + formType + chunks;
+}
+
+// The 16 bytes of a GUID text: little-endian 32- and 16-bit groups, then eight bytes in order.
+inline std::string AsfGuid(const std::string& text) {
+    auto hex = [&](std::size_t at, std::size_t digits) { return std::stoull(text.substr(at, digits), nullptr, 16); };
+    std::string out = LittleEndian(hex(0, 8), 4) + LittleEndian(hex(9, 4), 2) + LittleEndian(hex(14, 4), 2);
+    for (std::size_t at : {19u, 21u, 24u, 26u, 28u, 30u, 32u, 34u}) out += static_cast<char>(hex(at, 2));
+    return out;
+}
+// ASF object: GUID, 64-bit little-endian size (header included), content.
+inline std::string AsfObject(const std::string& guidText, const std::string& content) {
+    return AsfGuid(guidText) + LittleEndian(24 + content.size(), 8) + content;
+}
+
+}  // namespace test
