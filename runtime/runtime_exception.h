@@ -44,5 +44,7 @@ KORVANE_DECLARE_EXCEPTION(KeyNotFoundException)
 KORVANE_DECLARE_EXCEPTION(NoOpenTransportException)
 KORVANE_DECLARE_EXCEPTION(UnsupportedFormatException)
 KORVANE_DECLARE_EXCEPTION(EndException)
+// Not among the classes the exception report names: a failed read or write of a file.
+KORVANE_DECLARE_EXCEPTION(IOException)
 
 #undef KORVANE_DECLARE_EXCEPTION

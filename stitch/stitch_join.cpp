@@ -1,0 +1,130 @@
+// The join's copy loop, its temporary file and the rename that completes it.
+#include "stitch/stitch_join.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+#include "metadata/audio_metadata.h"
+#include "runtime/runtime_exception.h"
+#include "runtime/yield_hook.h"
+#include "stitch/stitch_plan.h"
+
+namespace {
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+StitchJoin::StitchJoin(std::filesystem::path output, Hooks hooks) : output_(std::move(output)), hooks_(std::move(hooks)) {}
+
+StitchJoin::~StitchJoin() { Discard(); }
+
+void StitchJoin::Discard() {
+    out_.reset();
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+void StitchJoin::CreateTemporary() {
+    // Beside the file the output names (a link's target), so the rename stays on one file system.
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(output_, ec);
+    if (!ec) output_ = real;
+    // At most 64 bytes of the name keep the temporary name within the system's 255-byte limit.
+    const std::string base = "." + output_.filename().string().substr(0, 64) + ".stitch-";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::string suffix;
+        for (int i = 0; i < 8; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+        const std::filesystem::path candidate = output_.parent_path() / (base + suffix);
+        // Exclusive: never an existing file, never through a link.
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            temporary_ = candidate;
+            out_ = std::make_unique<BinaryStream>(fd, true);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    throw NilObjectException("the output file " + output_.string() + " cannot be created");
+}
+
+void StitchJoin::Write(std::string_view bytes) {
+    out_->Write(bytes);
+    if (out_->WriteError()) throw IOException("writing the joined file failed");
+    written_ += bytes.size();
+}
+
+bool StitchJoin::CopySource(int index, const FolderItem& item) {
+    std::unique_ptr<BinaryStream> source = item.OpenAsBinaryFile(false);
+    if (!source) throw NilObjectException("the source " + item.Path().string() + " cannot be opened");
+    if (Stop()) return false;
+
+    AudioMetaData tags(nullptr, false);
+    tags.Read(&item, false);
+    const SourcePlan plan = PlanSource(index == 1, tags.MetaDataKind(), tags.TAGMajorVersion, *source);
+
+    const std::uint64_t start = std::min(plan.start, source->Length());
+    CopiedRange range{start, start, written_};
+    source->SetPosition(plan.start);
+    while (source->Position() < plan.end) {
+        if (Stop()) return false;
+        const std::uint64_t count = std::min(plan.end - source->Position(), kChunkSize);
+        std::string chunk = source->Read(count);
+        if (chunk.size() != count) throw IOException("reading " + item.Path().string() + " failed");
+        // One 0x00 byte that ends the file is left out.
+        if (source->Position() >= source->Length() && chunk.back() == '\0') chunk.pop_back();
+        Write(chunk);
+        range.end += chunk.size();
+        if (hooks_.ChunkWritten) hooks_.ChunkWritten();
+        YieldToOthers();
+    }
+    ranges_.push_back(range);
+    source->Close();
+
+    if (Stop()) return false;
+    if (hooks_.SourceCopied) hooks_.SourceCopied(tags);
+    if (Stop()) return false;
+    if (hooks_.SourceFinished) hooks_.SourceFinished(index);
+    YieldToOthers();
+    return true;
+}
+
+void StitchJoin::FinishOutput() {
+    if (!out_->Sync()) throw IOException("writing the joined file failed");
+    out_->Close();
+    out_.reset();
+}
+
+StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_ptr<FolderItem>(int index)>& source) {
+    CreateTemporary();
+    for (int index = 1; index <= count; ++index) {
+        if (Stop()) {
+            Discard();
+            return Outcome::Stopped;
+        }
+        const std::shared_ptr<FolderItem> item = source(index);
+        if (item == nullptr) throw NilObjectException("source " + std::to_string(index));
+        if (!CopySource(index, *item)) {
+            Discard();
+            return Outcome::Stopped;
+        }
+    }
+    FinishOutput();
+    if (hooks_.TagStep) hooks_.TagStep(FolderItem(temporary_));
+    if (::rename(temporary_.c_str(), output_.c_str()) != 0)
+        throw IOException("the joined file cannot take the name " + output_.string());
+    temporary_.clear();
+    SyncFolder(output_.parent_path());
+    return Outcome::Finished;
+}

@@ -1,0 +1,78 @@
+// The join without any window: copies the sources' planned bytes, in list order, into a
+// temporary file beside the output and gives it the output's name once the run has finished.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/binary_stream.h"
+#include "runtime/folder_item.h"
+
+class AudioMetaData;
+
+class StitchJoin {
+public:
+    // A run that does not finish leaves no file behind, and a file that had the output's name
+    // stays as it was. Failures (a source that cannot be opened, a read or write that fails)
+    // raise the run time's exceptions.
+    enum class Outcome { Finished, Stopped };
+
+    struct Hooks {
+        // The stop flag, tested before a source is opened, after it was opened, before every
+        // chunk, after it was closed and before its progress is shown.
+        std::function<bool()> StopRequested = nullptr;
+        // After every chunk written (the engine then yields).
+        std::function<void()> ChunkWritten = nullptr;
+        // A source's tags, after its bytes were copied.
+        std::function<void(const AudioMetaData& tags)> SourceCopied = nullptr;
+        // The index (1 upwards) of the source just finished.
+        std::function<void(int index)> SourceFinished = nullptr;
+        // The joined audio is complete in the temporary file; the file takes the output's name
+        // after this returns.
+        std::function<void(const FolderItem& joined)> TagStep = nullptr;
+    };
+
+    // The bytes of one source that the output holds: [start, end) of the source, at offset in
+    // the output. A final 0x00 byte that was left out lies outside the range.
+    struct CopiedRange {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::uint64_t offset = 0;
+    };
+
+    static constexpr std::uint64_t kChunkSize = std::uint64_t{1} << 20;
+
+    StitchJoin(std::filesystem::path output, Hooks hooks);
+    ~StitchJoin();
+    StitchJoin(const StitchJoin&) = delete;
+    StitchJoin& operator=(const StitchJoin&) = delete;
+
+    // Joins sources 1 to count (source(i) may be nullptr: it cannot be opened). Runs once.
+    Outcome Run(int count, const std::function<std::shared_ptr<FolderItem>(int index)>& source);
+
+    // Per source copied so far, in list order.
+    const std::vector<CopiedRange>& Ranges() const { return ranges_; }
+    std::uint64_t BytesWritten() const { return written_; }
+    // The temporary file while the run goes on; empty before and after.
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
+
+private:
+    bool Stop() const { return hooks_.StopRequested && hooks_.StopRequested(); }
+    void CreateTemporary();
+    // Copies one source; false when the stop flag ended the copy.
+    bool CopySource(int index, const FolderItem& item);
+    void Write(std::string_view bytes);
+    void FinishOutput();
+    void Discard();
+
+    std::filesystem::path output_;
+    Hooks hooks_;
+    std::filesystem::path temporary_;
+    std::unique_ptr<BinaryStream> out_;
+    std::vector<CopiedRange> ranges_;
+    std::uint64_t written_ = 0;
+};
