@@ -1,0 +1,135 @@
+// The stitch engine's run: the join with progress and stop flag, the candidates, the tag step.
+#include "stitch/cls_stitcher.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include "filelist/win_main.h"
+#include "metadata/audio_metadata.h"
+#include "runtime/runtime_exception.h"
+#include "shell/debug_globals.h"
+#include "shell/globals.h"
+#include "stitch/stitch_join.h"
+#include "stitch/tag_candidates.h"
+#include "stitch/win_mp3_info.h"
+
+namespace {
+
+// The output comment's language: the ID3v2 code for an unknown language.
+constexpr const char* kCommentLanguage = "XXX";
+
+Text FieldText(const QComboBox& combo) { return Text(combo.currentText().toStdString()); }
+
+std::int32_t FieldNumber(const QComboBox& combo) { return ReadNumberField(combo.currentText().toStdString()); }
+
+}  // namespace
+
+clsStitcher::clsStitcher() = default;
+clsStitcher::~clsStitcher() = default;
+
+void clsStitcher::SetFOut(std::shared_ptr<FolderItem> f) {
+    try {
+        m_fOut = std::move(f);
+    } catch (...) {
+        DebugGlobals::ExceptionReport(std::current_exception(), "clsStitcher.Methods.SetFOut");
+    }
+}
+
+void clsStitcher::SetParent(winMain* parent) {
+    try {
+        m_Parent = parent;
+    } catch (...) {
+        DebugGlobals::ExceptionReport(std::current_exception(), "clsStitcher.Methods.SetParent");
+    }
+}
+
+bool clsStitcher::Done() {
+    try {
+        return m_bDone;
+    } catch (...) {
+        DebugGlobals::ExceptionReport(std::current_exception(), "clsStitcher.Methods.Done");
+        return false;
+    }
+}
+
+void clsStitcher::Event_Run() {
+    QPointer<winMP3Info> sheet;
+    try {
+        m_bDone = false;
+        outcome_ = RunOutcome::NotEnded;
+        TagCandidates candidates;
+        if (m_fOut == nullptr) throw NilObjectException("the output file");
+        sheet = new winMP3Info(m_Parent);
+
+        StitchJoin::Hooks hooks;
+        hooks.StopRequested = [] { return Globals::m_bQuitting; };
+        hooks.ChunkWritten = [this] {
+            if (m_Parent != nullptr) m_Parent->pBar()->repaint();
+        };
+        hooks.SourceCopied = [&candidates](const AudioMetaData& tags) { candidates.Gather(tags); };
+        hooks.SourceFinished = [this](int index) {
+            if (m_Parent == nullptr) return;
+            m_Parent->pBar()->setValue(index);
+            m_Parent->pBar()->repaint();
+        };
+        hooks.TagStep = [&](const FolderItem& joined) {
+            if (sheet == nullptr) throw NilObjectException("the tag sheet");
+            TagStep(*sheet, candidates, joined);
+        };
+
+        StitchJoin join(m_fOut->Path(), hooks);
+        // The number of files is read once; each file when its turn comes.
+        const StitchJoin::Outcome outcome = join.Run(Globals::UBound(), [](int index) {
+            return index <= Globals::UBound() ? Globals::aFolderItems[static_cast<std::size_t>(index)] : nullptr;
+        });
+        outcome_ = outcome == StitchJoin::Outcome::Finished ? RunOutcome::Finished : RunOutcome::Stopped;
+    } catch (...) {
+        outcome_ = RunOutcome::Failed;
+        DebugGlobals::ExceptionReport(std::current_exception(), "clsStitcher.Events.Run");
+    }
+    delete sheet;
+    m_bDone = true;
+}
+
+void clsStitcher::DictionaryToComboBox(const Dictionary& candidates, QComboBox& combo) {
+    for (const std::string& row : CandidateRows(candidates)) combo.addItem(QString::fromStdString(row));
+}
+
+void clsStitcher::DictionaryToPopup(const Dictionary& candidates, QComboBox& popup) {
+    for (const std::string& row : CandidateRows(candidates)) popup.addItem(QString::fromStdString(row));
+}
+
+void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, const FolderItem& joined) {
+    AudioMetaData tag(AudioMetaData::kKindID3, 2, 4);
+    DictionaryToComboBox(candidates.Album, *sheet.cboAlbum());
+    DictionaryToComboBox(candidates.Artist, *sheet.cboArtist());
+    DictionaryToComboBox(candidates.DiscCount, *sheet.cboDiscCount());
+    DictionaryToComboBox(candidates.DiscNumber, *sheet.cboDiscNumber());
+    DictionaryToComboBox(candidates.Genre, *sheet.cboGenre());
+    DictionaryToComboBox(candidates.Title, *sheet.cboName());
+    DictionaryToComboBox(candidates.TrackCount, *sheet.cboTrackCount());
+    DictionaryToComboBox(candidates.TrackNumber, *sheet.cboTrackNumber());
+    DictionaryToComboBox(candidates.Year, *sheet.cboYear());
+    DictionaryToPopup(candidates.Comment, *sheet.popComments());
+
+    sheet.ShowModalWithin();
+
+    tag.Album = FieldText(*sheet.cboAlbum());
+    tag.Artist = FieldText(*sheet.cboArtist());
+    tag.DiskCount = FieldNumber(*sheet.cboDiscCount());
+    tag.DiskNumber = FieldNumber(*sheet.cboDiscNumber());
+    tag.Genre = FieldText(*sheet.cboGenre());
+    tag.Title = FieldText(*sheet.cboName());
+    tag.TrackCount = FieldNumber(*sheet.cboTrackCount());
+    tag.TrackNumber = FieldNumber(*sheet.cboTrackNumber());
+    tag.Year = FieldNumber(*sheet.cboYear());
+    const Text comment(sheet.txtComments()->toPlainText().toStdString());
+    tag.Comments.push_back(std::make_shared<AudioMultiLanguageStringObject>(comment, Text(kCommentLanguage), Text("")));
+    sheet.hide();
+
+    // A joined file without audio (every source empty or not MP3) keeps what was copied; any
+    // other failure to write the tag fails the stitch.
+    if (!tag.WriteTo(&joined) && tag.Error != AudioMetaData::kErrorUnrecognised)
+        throw IOException("the tag could not be written into the joined file (error " + std::to_string(tag.Error) + ")");
+}
