@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+"""Writes the join fuzz target's seeds: two or three small sources of the layouts a join meets.
+
+Input layout: byte 0 chooses two or three sources (lowest bit), bytes 1 and 2 cut what follows
+(fractions in 255ths of what remains), then the sources' bytes."""
+import os
+import sys
+
+out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "stitch_corpus")
+os.makedirs(out, exist_ok=True)
+FRAME = b"\xff\xfb\x90\x64" + bytes(range(60))
+
+
+def synchsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+def id3v2(body, version=3, flags=0):
+    return b"ID3" + bytes([version, 0, flags]) + synchsafe(len(body)) + body
+
+
+def id3v1(title):
+    return (b"TAG" + title).ljust(128, b"\0")
+
+
+TIT2 = b"TIT2" + (6).to_bytes(4, "big") + b"\0\0\0Title"
+
+
+def seed(name, sources, cut1=None, cut2=None):
+    total = sum(len(s) for s in sources)
+    # Cut points that give back exactly the sources.
+    first = len(sources[0])
+    c1 = cut1 if cut1 is not None else (first * 255 + total - 1) // total if total else 0
+    while total and total * c1 // 255 > first:
+        c1 -= 1
+    while total and total * c1 // 255 < first:
+        c1 += 1
+    c2 = 0
+    if len(sources) == 3:
+        rest = total - first
+        second = len(sources[1])
+        c2 = cut2 if cut2 is not None else (second * 255 + rest - 1) // rest if rest else 0
+        while rest and rest * c2 // 255 > second:
+            c2 -= 1
+        while rest and rest * c2 // 255 < second:
+            c2 += 1
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(bytes([len(sources) - 2, min(c1, 255), min(c2, 255)]) + b"".join(sources))
+
+
+seed("tagged-then-tagged", [id3v2(TIT2 + b"\0" * 20) + FRAME * 3, id3v2(TIT2) + FRAME * 2 + b"\0"])
+seed("id3v1-only-later", [FRAME * 2, FRAME * 2 + id3v1(b"Later")])
+seed("both-tags-three", [id3v2(TIT2) + FRAME + id3v1(b"One"), id3v2(TIT2, 4, 0x10) + FRAME + b"3DI\x04\0\x10\0\0\0\x0a",
+                         id3v2(TIT2) + FRAME + id3v1(b"Three")])
+seed("odd-size-bytes", [FRAME, b"ID3\x03\0\0\0\0\x02\x01" + b"\0" * 257 + FRAME, b"ID3\x03\0\0\0\0\0\x80" + b"\0" * 128 + FRAME])
+seed("tag-past-the-end", [FRAME, b"ID3\x03\0\0\x7f\x7f\x7f\x7f" + FRAME])
+seed("other-kinds", [FRAME, b"\0\0\0\x10ftypM4A " + b"\0" * 8 + FRAME, b"RIFF\x20\0\0\0WAVEid3 " + id3v2(TIT2)])
+seed("empty-sources", [b"", b"", b"TAG"])
