@@ -1,0 +1,144 @@
+// The stitch command's steps: refusals, the save dialog, the engine's run and the outcome.
+#include "stitch/stitch_command.h"
+
+#include <sys/stat.h>
+
+#include <QFileDialog>
+#include <QProgressBar>
+
+#include "filelist/library_list_box.h"
+#include "filelist/toolbar1.h"
+#include "filelist/win_main.h"
+#include "framework/application.h"
+#include "framework/dialogs.h"
+#include "runtime/special_folders.h"
+#include "shell/debug_globals.h"
+#include "shell/file_types.h"
+#include "shell/globals.h"
+#include "shell/toolbar_extensions.h"
+#include "stitch/cls_stitcher.h"
+
+namespace StitchCommand {
+
+namespace {
+
+constexpr const char* kLineEnd = "\n";
+
+// The save dialog as a sheet over the main window; the chosen file, or empty when cancelled.
+std::filesystem::path AskForOutput(winMain& window) {
+    QFileDialog dialog(&window);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog: it asks before replacing a file and works as a sheet on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setDirectory(QString::fromStdString(SpecialFolder::Desktop().string()));
+    dialog.setLabelText(QFileDialog::FileName, "Enter a filename");
+    dialog.selectFile(kSuggestedName);
+    dialog.setWindowTitle("Save Stitched File");
+    QStringList filters;
+    if (FileType* mp3 = FileTypes::AudioMp3()) filters << mp3->DialogFilter();
+    if (FileType* m4a = FileTypes::AudioM4a()) filters << m4a->DialogFilter();
+    dialog.setNameFilters(filters);
+    // A name without an extension gets ".mp3".
+    dialog.setDefaultSuffix("mp3");
+    dialog.setWindowModality(Qt::WindowModal);
+    if (ShowModalDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+// The listed file that the output would replace (the same file, also through a link), if any.
+std::shared_ptr<FolderItem> ListedFileAt(const std::filesystem::path& output) {
+    struct stat target {};
+    if (::stat(output.c_str(), &target) != 0) return nullptr;
+    for (int i = 1; i <= Globals::UBound(); ++i) {
+        const auto& item = Globals::aFolderItems[static_cast<std::size_t>(i)];
+        struct stat source {};
+        if (item != nullptr && ::stat(item->Path().c_str(), &source) == 0 && source.st_dev == target.st_dev &&
+            source.st_ino == target.st_ino)
+            return item;
+    }
+    return nullptr;
+}
+
+void Enable(winMain& window, const char* item, bool enabled) {
+    ToolbarExtensions::ButtonEnabled(*window.Toolbar11(), item, enabled);
+}
+
+// Steps 4 on: the output, the engine's run and its outcome. False when the command must end
+// at once, leaving everything as it is (the program is closing).
+bool StitchInto(winMain& window) {
+    Enable(window, "tbStitch", false);
+    const std::filesystem::path output = AskForOutput(window);
+    if (output.empty()) return true;
+    if (const auto listed = ListedFileAt(output)) {
+        Globals::MessageBox(kNotCreated, QString::fromStdString("\xE2\x80\x9C" + listed->Name() +
+                                                                "\xE2\x80\x9D is one of the files to be stitched. "
+                                                                "Choose another name for the new file."));
+        return true;
+    }
+
+    QProgressBar* bar = window.pBar();
+    bar->setMaximum(Globals::UBound());
+    bar->setValue(0);
+    bar->show();
+    window.setCursor(Qt::BusyCursor);
+
+    auto engine = std::make_unique<clsStitcher>();
+    engine->SetFOut(std::make_shared<FolderItem>(output));
+    engine->SetParent(&window);
+    engine->Run();
+    while (!engine->Done()) Application::SleepCurrentThread(250);
+    // Its run routine returns right after Done; a thread is never destroyed while it runs.
+    while (engine->IsRunning()) Application::SleepCurrentThread(10);
+    if (Globals::m_bQuitting) return false;
+
+    const bool created = engine->Outcome() == clsStitcher::RunOutcome::Finished;
+    engine.reset();
+    window.unsetCursor();
+    if (created) {
+        Globals::MessageBox(kCreated, QString("The files have been stitched together.") + kLineEnd + kLineEnd +
+                                          "- Occasionally a file will not show up in your music player after being "
+                                          "stitched. There is no workaround." + kLineEnd + kLineEnd +
+                                          "- If the entire file does not play in your music player, right-click on it "
+                                          "and choose the convert option from the menu. The new file will play in its "
+                                          "entirety.");
+    } else {
+        Globals::MessageBox(kNotCreated, "Stitching stopped on an error; the message log window shows what went wrong.");
+    }
+    bar->hide();
+    return true;
+}
+
+}  // namespace
+
+void Run(winMain& window) {
+    try {
+        Enable(window, "tbAdd", false);
+        bool goOn = true;
+        if (window.lstMP3()->ListCount() == 0) {
+            Globals::MessageBox(kNotCreated, "There were no files to stitch.");
+            goOn = false;
+        } else {
+            switch (window.OKToStitch()) {
+                case 0: break;
+                case 1:
+                    goOn = Globals::QuestionBox(kNotCreated, "Files of differing bit rates may not be stitched together.",
+                                                "I'll fix it.", "", "Do it anyway, I know better.") == 2;
+                    break;
+                default:
+                    Globals::MessageBox(kNotCreated, "A non-MP3 file has been found.");
+                    goOn = false;
+                    break;
+            }
+        }
+        if (goOn) {
+            if (!StitchInto(window)) return;
+            Enable(window, "tbStitch", true);
+        }
+        Enable(window, "tbAdd", true);
+    } catch (...) {
+        DebugGlobals::ExceptionReport(std::current_exception(), "winMain.Controls.ThreadStitchTheFiles.Run");
+    }
+}
+
+}  // namespace StitchCommand
