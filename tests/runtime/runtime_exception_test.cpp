@@ -1,7 +1,10 @@
 // Exceptions capture the stack where they are raised.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "runtime/memory_block.h"
 #include "runtime/runtime_exception.h"
@@ -24,6 +27,63 @@ TEST(RuntimeException, StackHoldsMangledFrames) {
         }
         EXPECT_TRUE(found) << e.Stack().front();
     }
+}
+
+namespace {
+
+// Local symbols, absent from the dynamic symbol table; noipa keeps each a function of its own.
+[[gnu::noipa]] void RaiseFromAnonymousNamespace() { throw KeyNotFoundException("local"); }
+
+// An optimised build moves a catch handler into a ".cold" part of its function.
+[[gnu::noipa]] std::vector<std::string> StackInCatchHandler() {
+    try {
+        RaiseFromAnonymousNamespace();
+    } catch (const RuntimeException&) {
+        return CaptureCallStack();
+    }
+    return {};
+}
+
+bool HasFrame(const std::vector<std::string>& stack, const std::string& name) {
+    return std::find(stack.begin(), stack.end(), name) != stack.end();
+}
+
+}  // namespace
+
+TEST(RuntimeException, FramesOfLocalFunctionsAreNamed) {
+    try {
+        RaiseFromAnonymousNamespace();
+        FAIL();
+    } catch (const RuntimeException& e) {
+        EXPECT_TRUE(HasFrame(e.Stack(), "_ZN12_GLOBAL__N_127RaiseFromAnonymousNamespaceEv")) << e.Stack().front();
+    }
+}
+
+TEST(RuntimeException, FrameOfACatchHandlerIsNamed) {
+    const std::vector<std::string> stack = StackInCatchHandler();
+    ASSERT_FALSE(stack.empty());
+    // The handler lies in the function itself or in its cold part.
+    const std::string function = "_ZN12_GLOBAL__N_119StackInCatchHandlerEv";
+    EXPECT_TRUE(HasFrame(stack, function) || HasFrame(stack, function + ".cold")) << stack.front();
+}
+
+TEST(RuntimeException, ThreadsNameTheirFramesAtOnce) {
+    // The first stacks of a process: the threads meet while the program's symbols are being read.
+    std::vector<std::thread> threads;
+    std::atomic<int> named = 0;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&named] {
+            for (int i = 0; i < 20; ++i) {
+                try {
+                    RaiseFromAnonymousNamespace();
+                } catch (const RuntimeException& e) {
+                    if (HasFrame(e.Stack(), "_ZN12_GLOBAL__N_127RaiseFromAnonymousNamespaceEv")) ++named;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(named, 8 * 20);
 }
 
 TEST(RuntimeException, EveryClassDerivesDirectlyAndNamesItself) {

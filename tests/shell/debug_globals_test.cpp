@@ -130,8 +130,9 @@ TEST_F(LogFixture, ExceptionsOfOtherKindsAreReportedToo) {
         const std::string report = LogText().section(": ", 1).toStdString();
         EXPECT_EQ(report.substr(0, std::string(row.headline).size()), row.headline);
         // The stack where it was caught, inside the report routine.
-        if (row.exception != rows[3].exception)
+        if (row.exception != rows[3].exception) {
             EXPECT_NE(report.find("DebugGlobals::ExceptionReport("), std::string::npos) << row.headline;
+        }
     }
 }
 
@@ -156,6 +157,16 @@ TEST(DemangleTest, OnlyAWholeMangledSymbolIsDemangled) {
     EXPECT_EQ(DebugGlobals::CPPDemangle("_Z3fooi+0x12"), "");
     EXPECT_EQ(DebugGlobals::CPPDemangle("/usr/lib/libc.so.6+0x2724a"), "");
     EXPECT_EQ(DebugGlobals::CPPDemangle(""), "");
+}
+
+// Optimised builds name frames of split-off parts and of anonymous namespaces like these.
+TEST(DemangleTest, ClonesAndLocalFunctionsDemangle) {
+    EXPECT_EQ(DebugGlobals::CPPDemangle("_ZN12DebugGlobals15ExceptionReportERKSt9exception.cold"),
+              "DebugGlobals::ExceptionReport(std::exception const&) [clone .cold]");
+    EXPECT_EQ(DebugGlobals::CPPDemangle("_Z3fooi.isra.0"), "foo(int) [clone .isra.0]");
+    EXPECT_EQ(DebugGlobals::CPPDemangle("_ZN12_GLOBAL__N_16ReportEv"), "(anonymous namespace)::Report()");
+    EXPECT_EQ(DebugGlobals::CPPDemangle("_ZN12_GLOBAL__N_16ReportEv.cold"),
+              "(anonymous namespace)::Report() [clone .cold]");
 }
 
 TEST(DemangleTest, StackFramesAreDemangledWhereTheyDemangle) {
