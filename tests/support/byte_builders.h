@@ -1,5 +1,5 @@
 // Byte builders for tests: numbers in either byte order, payload notation, and the layouts of
-// ID3v2 tags, MPEG-4 atoms, WAV/AIFF chunks and ASF objects, built byte by byte.
+// ID3v2 tags, MPEG-4 atoms, WAV/AIFF chunks, ASF objects and MPEG audio frames, built byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +130,25 @@ inline std::string AsfGuid(const std::string& text) {
 // ASF object: GUID, 64-bit little-endian size (header included), content.
 inline std::string AsfObject(const std::string& guidText, const std::string& content) {
     return AsfGuid(guidText) + LittleEndian(24 + content.size(), 8) + content;
+}
+
+// MPEG audio frame header without CRC: version bits (3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5), layer bits
+// (1 Layer III, 2 II, 3 I), bit-rate and sample-rate indexes, padding bit, channel mode (3 mono).
+// MpegHeader(3, 1, 9, 0) is MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, stereo: 417 bytes a frame.
+inline std::string MpegHeader(int versionBits, int layerBits, int bitRateIndex, int sampleRateIndex, int padding = 0,
+                              int channelMode = 0) {
+    return std::string{static_cast<char>(0xFF), static_cast<char>(0xE0 | versionBits << 3 | layerBits << 1 | 1),
+                       static_cast<char>(bitRateIndex << 4 | sampleRateIndex << 2 | padding << 1),
+                       static_cast<char>(channelMode << 6)};
+}
+
+// A frame of length bytes: the header, then body, then fill bytes up to the length.
+inline std::string MpegFrame(const std::string& header, std::size_t length, const std::string& body = "",
+                             char fill = '\0') {
+    std::string frame = header + body;
+    if (frame.size() > length) throw std::invalid_argument("frame body longer than the frame");
+    frame.resize(length, fill);
+    return frame;
 }
 
 }  // namespace test
