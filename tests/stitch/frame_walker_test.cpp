@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stitch/frame_walker.h"
+#include "tests/stitch/join_as_engine.h"
 #include "tests/support/byte_builders.h"
 
 namespace {
@@ -30,32 +31,23 @@ public:
     std::vector<std::uint64_t> firsts;
 };
 
-// Feeds each source in pieces cut by random (seeded) sizes, from single bytes to large runs.
+// Feeds each source in pieces cut at random places.
 Recorder Walk(const std::vector<std::string>& sources, unsigned seed) {
     std::mt19937 random(seed);
     Recorder recorder;
     FrameWalker walker;
     for (const auto& source : sources) {
         walker.BeginSource(recorder);
-        for (std::size_t at = 0; at < source.size();) {
-            const std::size_t size = random() % 3 == 0 ? random() % 5 + 1 : random() % 3000 + 1;
-            walker.Feed(std::string_view(source).substr(at, size), recorder);
-            at += size;
-        }
+        for (std::string_view piece : test::RandomPieces(source, random)) walker.Feed(piece, recorder);
     }
     walker.EndSource(recorder);
     return recorder;
 }
 
 const std::string kHeader = test::MpegHeader(3, 1, 9, 0);  // 417 bytes
-const std::string kPadded = test::MpegHeader(3, 1, 9, 0, 1);
 std::string Frame() { return test::MpegFrame(kHeader, 417, "", '\x55'); }
-std::string Frames(int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) out += i % 3 == 2 ? test::MpegFrame(kPadded, 418, "", '\x55') : Frame();
-    return out;
-}
-// Starts of count frames from at, in the padding pattern of Frames.
+std::string Frames(int count) { return test::MpegFrames(count); }
+// Starts of count frames from at, in the padding pattern of test::MpegFrames.
 std::vector<std::uint64_t> Starts(std::uint64_t at, int count) {
     std::vector<std::uint64_t> starts;
     for (int i = 0; i < count; ++i) {

@@ -8,14 +8,6 @@
 
 namespace {
 
-// A 160 kbit/s frame (522 bytes) with the header 32 bytes after the frame header.
-std::string VbriFrame(int entries, int scale, int entrySize, int perEntry, const std::string& table) {
-    const std::string fields = "VBRI" + test::P("00 01 04 80 00 4B") + test::BigEndian(12345, 4) + test::BigEndian(67, 4) +
-                               test::BigEndian(entries, 2) + test::BigEndian(scale, 2) + test::BigEndian(entrySize, 2) +
-                               test::BigEndian(perEntry, 2);
-    return test::MpegFrame(test::MpegHeader(3, 1, 10, 0), 522, std::string(32, '\0') + fields + table);
-}
-
 // 100 frames of 400 bytes after the header frame.
 const FramePositionSamples& HundredFrames() {
     static const FramePositionSamples samples = [] {
@@ -47,14 +39,14 @@ std::vector<std::uint64_t> Table(const std::string& frame, int entries, int entr
 }  // namespace
 
 TEST(VbriHeader, FoundOnlyWhereItsMagicIs) {
-    EXPECT_TRUE(VbriHeader::Find(VbriFrame(0, 1, 2, 1, "")));
+    EXPECT_TRUE(VbriHeader::Find(test::VbriFrame(0, 1, 2, 1, "")));
     EXPECT_FALSE(VbriHeader::Find(test::MpegFrame(test::MpegHeader(3, 1, 10, 0), 522)));
-    EXPECT_FALSE(VbriHeader::Find(VbriFrame(0, 1, 2, 1, "").substr(0, 61)));  // cut before the table
+    EXPECT_FALSE(VbriHeader::Find(test::VbriFrame(0, 1, 2, 1, "").substr(0, 61)));  // cut before the table
     EXPECT_FALSE(VbriHeader::Find(test::MpegFrame(test::MpegHeader(3, 1, 10, 0), 522, std::string(33, '\0') + "VBRI")));
 }
 
 TEST(VbriHeader, RewriteGivesTheCountsAndATableThatAddsUpToTheBytes) {
-    const std::string frame = VbriFrame(10, 1, 2, 5, std::string(20, '\x11'));
+    const std::string frame = test::VbriFrame(10, 1, 2, 5, std::string(20, '\x11'));
     const std::string out = VbriHeader::Find(frame)->Rewrite(frame, HundredFramesAudio());
     ASSERT_EQ(out.size(), frame.size());
     EXPECT_EQ(out.substr(46, 8), test::BigEndian(40522, 4) + test::BigEndian(100, 4));
@@ -68,7 +60,7 @@ TEST(VbriHeader, RewriteGivesTheCountsAndATableThatAddsUpToTheBytes) {
 }
 
 TEST(VbriHeader, ScaleGrowsWhenEntriesOutgrowTheirSize) {
-    const std::string frame = VbriFrame(10, 1, 1, 5, std::string(10, '\0'));
+    const std::string frame = test::VbriFrame(10, 1, 1, 5, std::string(10, '\0'));
     const std::string out = VbriHeader::Find(frame)->Rewrite(frame, HundredFramesAudio());
     const auto scale = static_cast<unsigned char>(out[56]) << 8 | static_cast<unsigned char>(out[57]);
     EXPECT_EQ(scale, 18);  // 4522 bytes in one byte: ceil(4522 / 255)
@@ -82,11 +74,11 @@ TEST(VbriHeader, OddTablesAreLeftAsTheyAre) {
         std::string frame;
     };
     const Case cases[] = {
-        {"no entries", VbriFrame(0, 1, 2, 5, "")},
-        {"scale 0", VbriFrame(10, 0, 2, 5, std::string(20, '\x11'))},
-        {"entry size 0", VbriFrame(10, 1, 0, 5, std::string(20, '\x11'))},
-        {"entry size 5", VbriFrame(10, 1, 5, 5, std::string(50, '\x11'))},
-        {"table past the frame's end", VbriFrame(300, 1, 2, 5, "")},
+        {"no entries", test::VbriFrame(0, 1, 2, 5, "")},
+        {"scale 0", test::VbriFrame(10, 0, 2, 5, std::string(20, '\x11'))},
+        {"entry size 0", test::VbriFrame(10, 1, 0, 5, std::string(20, '\x11'))},
+        {"entry size 5", test::VbriFrame(10, 1, 5, 5, std::string(50, '\x11'))},
+        {"table past the frame's end", test::VbriFrame(300, 1, 2, 5, "")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,27 +7,6 @@
 
 namespace {
 
-// The extension: encoder name, then fields up to delay/padding, the rest, music length and the CRCs.
-std::string Extension(int delay, int padding) {
-    std::string ext = "LAME3.100";
-    ext += test::P("01 9B 00 00 00 00 00 00 00 00 00 80");
-    ext += test::BigEndian(static_cast<std::uint64_t>(delay) << 12 | static_cast<std::uint64_t>(padding), 3);
-    ext += test::P("00 00 00 00");
-    ext += test::BigEndian(123456, 4) + test::P("AB CD EF 01");
-    return ext;
-}
-
-// The first frame: header, zero side information, the Xing fields the flags name, then extra.
-std::string XingFrame(const std::string& header, std::size_t length, int sideInfo, const std::string& magic, int flags,
-                      const std::string& extra = "") {
-    std::string body = std::string(static_cast<std::size_t>(sideInfo), '\0') + magic + test::BigEndian(flags, 4);
-    if (flags & 1) body += test::BigEndian(9, 4);
-    if (flags & 2) body += test::BigEndian(9999, 4);
-    if (flags & 4) body += std::string(100, '\x07');
-    if (flags & 8) body += test::BigEndian(57, 4);
-    return test::MpegFrame(header, length, body + extra);
-}
-
 const FramePositionSamples& TenFramesOf100() {
     static const FramePositionSamples samples = [] {
         FramePositionSamples s;
@@ -52,19 +31,19 @@ TEST(XingHeader, FoundAfterTheSideInformation) {
     const std::string mpeg2Mono = test::MpegHeader(2, 1, 8, 0, 0, 3);
     const std::string tiny = test::MpegHeader(2, 1, 1, 1, 0, 3);  // 24 bytes
     const Case cases[] = {
-        {"MPEG-1 stereo, all fields", XingFrame(mpeg1, 417, 32, "Xing", 15, Extension(576, 1000)), true, 1000},
-        {"MPEG-1 mono, Info", XingFrame(mpeg1Mono, 417, 17, "Info", 15, Extension(576, 756)), true, 756},
-        {"MPEG-2 stereo", XingFrame(mpeg2, 208, 17, "Xing", 15, Extension(576, 0)), true, 0},
-        {"MPEG-2 mono", XingFrame(mpeg2Mono, 208, 9, "Xing", 15, Extension(1105, 4095)), true, 4095},
-        {"frames and bytes only, extension after them", XingFrame(mpeg1, 417, 32, "Xing", 3, Extension(576, 12)), true, 12},
-        {"no fields", XingFrame(mpeg1, 417, 32, "Info", 0), true, std::nullopt},
-        {"no extension", XingFrame(mpeg1, 417, 32, "Xing", 15), true, std::nullopt},
-        {"extension cut by the frame's end", XingFrame(mpeg2Mono, 160, 9, "Xing", 15, "LAME"), true, std::nullopt},
-        {"fields past the frame's end", XingFrame(mpeg2Mono, 208, 9, "Xing", 15).substr(0, 120), false, std::nullopt},
+        {"MPEG-1 stereo, all fields", test::XingFrame(mpeg1, 417, 32, "Xing", 15, test::XingExtension(576, 1000)), true, 1000},
+        {"MPEG-1 mono, Info", test::XingFrame(mpeg1Mono, 417, 17, "Info", 15, test::XingExtension(576, 756)), true, 756},
+        {"MPEG-2 stereo", test::XingFrame(mpeg2, 208, 17, "Xing", 15, test::XingExtension(576, 0)), true, 0},
+        {"MPEG-2 mono", test::XingFrame(mpeg2Mono, 208, 9, "Xing", 15, test::XingExtension(1105, 4095)), true, 4095},
+        {"frames and bytes only, extension after them", test::XingFrame(mpeg1, 417, 32, "Xing", 3, test::XingExtension(576, 12)), true, 12},
+        {"no fields", test::XingFrame(mpeg1, 417, 32, "Info", 0), true, std::nullopt},
+        {"no extension", test::XingFrame(mpeg1, 417, 32, "Xing", 15), true, std::nullopt},
+        {"extension cut by the frame's end", test::XingFrame(mpeg2Mono, 160, 9, "Xing", 15, "LAME"), true, std::nullopt},
+        {"fields past the frame's end", test::XingFrame(mpeg2Mono, 208, 9, "Xing", 15).substr(0, 120), false, std::nullopt},
         {"all four fields named in a 24-byte frame", test::MpegFrame(tiny, 24, std::string(9, '\0') + "Xing" + test::BigEndian(15, 4)), false, std::nullopt},
-        {"magic where a stereo frame has it, in a mono frame", XingFrame(mpeg1Mono, 417, 32, "Xing", 15), false,
+        {"magic where a stereo frame has it, in a mono frame", test::XingFrame(mpeg1Mono, 417, 32, "Xing", 15), false,
          std::nullopt},
-        {"other magic", XingFrame(mpeg1, 417, 32, "Xinf", 15), false, std::nullopt},
+        {"other magic", test::XingFrame(mpeg1, 417, 32, "Xinf", 15), false, std::nullopt},
         {"plain audio frame", test::MpegFrame(mpeg1, 417), false, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -81,7 +60,7 @@ TEST(XingHeader, FoundAfterTheSideInformation) {
 
 TEST(XingHeader, RewriteChangesTheCountsTableAndExtensionOnly) {
     const std::string header = test::MpegHeader(3, 1, 9, 0);
-    const std::string frame = XingFrame(header, 417, 32, "Info", 15, Extension(576, 756));
+    const std::string frame = test::XingFrame(header, 417, 32, "Info", 15, test::XingExtension(576, 756));
     const auto xing = XingHeader::Find(frame, *MpegFrameHeader::Parse(reinterpret_cast<const unsigned char*>(frame.data())));
     ASSERT_TRUE(xing);
     JoinedAudio audio;
@@ -121,7 +100,7 @@ TEST(XingHeader, RewriteWritesOnlyTheFieldsTheHeaderHas) {
     audio.bytes = 1417;
     audio.positions = &TenFramesOf100();
     // Byte count only: it sits where the frame count would, and nothing follows.
-    const std::string bytesOnly = XingFrame(header, 417, 32, "Xing", 2);
+    const std::string bytesOnly = test::XingFrame(header, 417, 32, "Xing", 2);
     const auto xing = XingHeader::Find(bytesOnly, *MpegFrameHeader::Parse(reinterpret_cast<const unsigned char*>(header.data())));
     std::string expected = bytesOnly;
     expected.replace(44, 4, test::BigEndian(1417, 4));
