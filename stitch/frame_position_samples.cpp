@@ -3,14 +3,15 @@
 
 #include <algorithm>
 
+// The stride is a power of two: a mask tells the sampled frames without a division per frame.
 void FramePositionSamples::Add(std::uint64_t offset) {
-    if (count_ % stride_ == 0) {
+    if ((count_ & (stride_ - 1)) == 0) {
         if (samples_.size() == kMaxSamples) {
             for (std::size_t i = 0; i < kMaxSamples / 2; ++i) samples_[i] = samples_[2 * i];
             samples_.resize(kMaxSamples / 2);
             stride_ *= 2;
         }
-        if (count_ % stride_ == 0) samples_.push_back(offset);
+        if ((count_ & (stride_ - 1)) == 0) samples_.push_back(offset);
     }
     ++count_;
 }

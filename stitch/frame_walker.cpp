@@ -31,6 +31,7 @@ public:
 
     std::optional<MpegFrameHeader> HeaderAt(std::uint64_t at) const {
         if (!Has(at, 4)) return std::nullopt;
+        if (at >= pieceStart_) return MpegFrameHeader::Parse(reinterpret_cast<const unsigned char*>(piece_.data() + (at - pieceStart_)));
         unsigned char bytes[4];
         Copy(at, at + 4, reinterpret_cast<char*>(bytes));
         return MpegFrameHeader::Parse(bytes);
@@ -158,13 +159,14 @@ bool FrameWalker::Step(const Window& window, bool sourceEnded, FrameSink& sink) 
                 mode_ = Mode::Search;
                 return true;
             }
-            Pass(window, end_, sink);
+            // Its bytes go on with the next run of bytes passed, in one piece with those of the frames around it.
             sink.OnFrame(WalkedFrame{position_, header_, {}, false});
             position_ = end_;
             mode_ = Mode::NextHeader;
             return true;
         case Mode::NextHeader: {
             if (!window.Has(position_, 4)) {
+                Pass(window, position_, sink);
                 if (!sourceEnded) return false;
                 mode_ = Mode::Search;
                 return true;

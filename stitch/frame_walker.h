@@ -16,9 +16,12 @@ struct WalkedFrame {
     bool firstOfSource = false;
 };
 
-// Told of every byte fed, once and in order, and of each frame right after its last byte.
+// Told of every byte fed, once and in order, and of each whole frame in order. Bytes go in runs as
+// long as the walk can make them, so a run often holds many frames: a frame is told once its last
+// byte has been fed, before or after that byte is passed on, but before any byte after it.
 class FrameSink {
 public:
+    // bytes are valid during the call only.
     virtual void OnBytes(std::string_view bytes) = 0;
     virtual void OnFrame(const WalkedFrame& frame) = 0;
 

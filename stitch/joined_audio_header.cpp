@@ -22,7 +22,17 @@ std::optional<HeaderPatch> JoinedAudioHeader::Patch() const {
 }
 
 void JoinedAudioHeader::OnBytes(std::string_view bytes) {
-    if (xing_ || vbri_) crc_ = Crc16(bytes, crc_);
+    if (xing_ || vbri_) {
+        if (lastFrameEndAhead_ && lastFrameEnd_ - passed_ <= bytes.size()) {
+            const std::size_t head = lastFrameEnd_ - passed_;
+            crcToLastFrameEnd_ = crc_ = Crc16(bytes.substr(0, head), crc_);
+            lastFrameEndAhead_ = false;
+            crc_ = Crc16(bytes.substr(head), crc_);
+        } else {
+            crc_ = Crc16(bytes, crc_);
+        }
+    }
+    passed_ += bytes.size();
 }
 
 void JoinedAudioHeader::OnFrame(const WalkedFrame& frame) {
@@ -40,9 +50,10 @@ void JoinedAudioHeader::OnFrame(const WalkedFrame& frame) {
             endPadding_ = xing ? xing->EndPadding().value_or(0) : 0;
         }
         positions_.Add(frame.start - headerStart_);
-        crcToLastFrameEnd_ = crc_;
     }
     lastFrameEnd_ = frame.start + static_cast<std::uint64_t>(frame.header.FrameLength());
+    lastFrameEndAhead_ = lastFrameEnd_ > passed_;
+    if (!lastFrameEndAhead_) crcToLastFrameEnd_ = crc_;
 }
 
 std::optional<HeaderPatch> JoinedAudioHeader::Rewrite() const {

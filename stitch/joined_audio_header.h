@@ -46,9 +46,13 @@ private:
     // Of the frames after the header frame, relative to its start.
     FramePositionSamples positions_;
     std::uint64_t lastFrameEnd_ = 0;
-    // Of the bytes after the header frame: to the last byte observed, and to the last frame's end.
+    // Bytes the walk has passed on.
+    std::uint64_t passed_ = 0;
+    // Of the bytes after the header frame: to the last byte passed, and to the last frame's end (once
+    // the bytes have come that far: a frame is often told before its bytes).
     std::uint16_t crc_ = 0;
     std::uint16_t crcToLastFrameEnd_ = 0;
+    bool lastFrameEndAhead_ = false;
     // From the current source's first frame, when it is an Info/Xing frame with the extension.
     int endPadding_ = 0;
 };

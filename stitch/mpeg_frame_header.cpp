@@ -16,6 +16,33 @@ constexpr int kLowSampleRateBitRates[3][15] = {
 };
 constexpr int kMpeg1SampleRates[3] = {44100, 48000, 32000};
 
+// Unpadded frame lengths by version (MPEG-1, 2, 2.5), layer, bit-rate index and sample-rate index, so
+// the walk divides nothing per frame. Layer I counts 4-byte slots; Layer III after MPEG-1 holds half
+// the samples, so half the bytes per bit rate.
+struct LengthTable {
+    int lengths[3][3][15][3] = {};
+};
+
+constexpr LengthTable MakeLengthTable() {
+    LengthTable table;
+    for (int version = 0; version < 3; ++version) {
+        for (int layer = 1; layer <= 3; ++layer) {
+            for (int index = 1; index < 15; ++index) {
+                for (int rateIndex = 0; rateIndex < 3; ++rateIndex) {
+                    const int bitRate = 1000 * (version == 0 ? kMpeg1BitRates : kLowSampleRateBitRates)[layer - 1][index];
+                    const int sampleRate = kMpeg1SampleRates[rateIndex] >> version;
+                    const int factor = layer == 3 && version != 0 ? 72 : 144;
+                    table.lengths[version][layer - 1][index][rateIndex] =
+                        layer == 1 ? 12 * bitRate / sampleRate * 4 : factor * bitRate / sampleRate;
+                }
+            }
+        }
+    }
+    return table;
+}
+
+constexpr LengthTable kLengths = MakeLengthTable();
+
 }  // namespace
 
 std::optional<MpegFrameHeader> MpegFrameHeader::Parse(const unsigned char* bytes) {
@@ -33,20 +60,14 @@ std::optional<MpegFrameHeader> MpegFrameHeader::Parse(const unsigned char* bytes
     header.layer = 4 - layerBits;
     const auto& rates = header.version == Version::Mpeg1 ? kMpeg1BitRates : kLowSampleRateBitRates;
     header.bitRateKbps = rates[header.layer - 1][bitRateIndex];
-    const int divisor = header.version == Version::Mpeg1 ? 1 : header.version == Version::Mpeg2 ? 2 : 4;
-    header.sampleRate = kMpeg1SampleRates[sampleRateIndex] / divisor;
+    const int versionIndex = static_cast<int>(header.version);
+    header.sampleRate = kMpeg1SampleRates[sampleRateIndex] >> versionIndex;
     header.padded = (bytes[2] & 2) != 0;
     header.mono = (bytes[3] >> 6) == 3;
     header.crcProtected = (bytes[1] & 1) == 0;
+    header.frameLength_ = kLengths.lengths[versionIndex][header.layer - 1][bitRateIndex][sampleRateIndex] +
+                          (header.padded ? (header.layer == 1 ? 4 : 1) : 0);
     return header;
-}
-
-int MpegFrameHeader::FrameLength() const {
-    const int bitRate = bitRateKbps * 1000;
-    if (layer == 1) return (12 * bitRate / sampleRate + (padded ? 1 : 0)) * 4;
-    // A Layer III frame after MPEG-1 holds half the samples, so half the bytes per bit rate.
-    const int factor = layer == 3 && version != Version::Mpeg1 ? 72 : 144;
-    return factor * bitRate / sampleRate + (padded ? 1 : 0);
 }
 
 int MpegFrameHeader::SamplesPerFrame() const {

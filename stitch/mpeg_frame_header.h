@@ -25,11 +25,14 @@ struct MpegFrameHeader {
     bool crcProtected = false;
 
     // Whole frame, header included.
-    int FrameLength() const;
+    int FrameLength() const { return frameLength_; }
     int SamplesPerFrame() const;
     // Layer III side information after the header (and its CRC): 17 or 32 bytes for MPEG-1, 9 or 17 after.
     // The Xing header sits this far after the four header bytes, whatever the layer and the CRC bit.
     int SideInfoSize() const;
     // Same version, layer and sample rate: the next frame of one stream.
     bool SameStream(const MpegFrameHeader& other) const;
+
+private:
+    int frameLength_ = 0;
 };

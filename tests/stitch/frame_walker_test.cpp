@@ -18,17 +18,22 @@ public:
         passed += bytes;
     }
     void OnFrame(const WalkedFrame& frame) override {
-        EXPECT_EQ(passed.size(), frame.start + static_cast<std::uint64_t>(frame.header.FrameLength()))
-            << "a frame is told right after its last byte";
-        if (!frame.bytes.empty()) {
-            EXPECT_EQ(frame.bytes, std::string_view(passed).substr(frame.start));
-        }
+        EXPECT_GE(frame.start, frameEnd);
+        frameEnd = frame.start + static_cast<std::uint64_t>(frame.header.FrameLength());
+        EXPECT_LE(passed.size(), frameEnd) << "told before any byte after it is passed on";
         starts.push_back(frame.start);
         if (frame.firstOfSource) firsts.push_back(frame.start);
+        if (!frame.bytes.empty()) frames.emplace_back(frame.start, frame.bytes);
+    }
+    // The frames that came with their bytes are what was fed there.
+    void CheckFrameBytes(const std::string& fed) const {
+        for (const auto& [start, bytes] : frames) EXPECT_EQ(bytes, fed.substr(start, bytes.size()));
     }
     std::string passed;
     std::vector<std::uint64_t> starts;
     std::vector<std::uint64_t> firsts;
+    std::vector<std::pair<std::uint64_t, std::string>> frames;
+    std::uint64_t frameEnd = 0;
 };
 
 // Feeds each source in pieces cut at random places.
@@ -105,6 +110,7 @@ TEST(FrameWalker, WhichFramesCount) {
             std::string all;
             for (const auto& s : c.sources) all += s;
             EXPECT_EQ(recorder.passed, all);
+            recorder.CheckFrameBytes(all);
         }
     }
 }
@@ -136,6 +142,7 @@ TEST(FrameWalker, AnyBytes) {
         std::string all;
         for (const auto& s : sources) all += s;
         ASSERT_EQ(recorder.passed, all);
+        recorder.CheckFrameBytes(all);
         for (std::size_t i = 1; i < recorder.starts.size(); ++i) ASSERT_GT(recorder.starts[i], recorder.starts[i - 1]);
     }
 }
