@@ -84,10 +84,12 @@ void FrameWalker::BeginSource(FrameSink& sink) {
 
 void FrameWalker::Feed(std::string_view bytes, FrameSink& sink) {
     const std::uint64_t carriedFrom = passed_;
+    const std::uint64_t pieceStart = fed_;
     Run(Window(carry_, passed_, bytes), false, sink);
     fed_ += bytes.size();
-    if (passed_ >= fed_ - bytes.size()) {
-        carry_.assign(bytes.substr(passed_ - (fed_ - bytes.size())));
+    // Keep what was not passed on: the end of the piece, or the end of the carried bytes and the piece.
+    if (passed_ >= pieceStart) {
+        carry_.assign(bytes.substr(passed_ - pieceStart));
     } else {
         carry_.erase(0, passed_ - carriedFrom);
         carry_.append(bytes);
@@ -104,8 +106,8 @@ void FrameWalker::Run(const Window& window, bool sourceEnded, FrameSink& sink) {
     }
 }
 
-// One move of the walk; false when it needs bytes not fed yet. Every move that returns true either
-// changes mode towards a frame or moves position_ forward, so the walk ends.
+// One move of the walk; false when it needs bytes not fed yet. No round of moves comes back to a mode
+// with position_ where it was, so the walk ends.
 bool FrameWalker::Step(const Window& window, bool sourceEnded, FrameSink& sink) {
     switch (mode_) {
         case Mode::SourceStart: {

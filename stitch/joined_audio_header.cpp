@@ -36,19 +36,20 @@ void JoinedAudioHeader::OnBytes(std::string_view bytes) {
 }
 
 void JoinedAudioHeader::OnFrame(const WalkedFrame& frame) {
+    // The first frame of each source comes with its bytes; the output's first frame is one of them.
+    std::optional<XingHeader> xing;
+    if (frame.firstOfSource) {
+        xing = XingHeader::Find(frame.bytes, frame.header);
+        endPadding_ = xing ? xing->EndPadding().value_or(0) : 0;
+    }
     if (!firstFrameSeen_) {
         firstFrameSeen_ = true;
-        xing_ = XingHeader::Find(frame.bytes, frame.header);
+        xing_ = xing;
         if (!xing_) vbri_ = VbriHeader::Find(frame.bytes);
         idle_ = !xing_ && !vbri_;
         headerFrame_ = frame.bytes;
         headerStart_ = frame.start;
-        endPadding_ = xing_ ? xing_->EndPadding().value_or(0) : 0;
     } else {
-        if (frame.firstOfSource) {
-            const auto xing = XingHeader::Find(frame.bytes, frame.header);
-            endPadding_ = xing ? xing->EndPadding().value_or(0) : 0;
-        }
         positions_.Add(frame.start - headerStart_);
     }
     lastFrameEnd_ = frame.start + static_cast<std::uint64_t>(frame.header.FrameLength());

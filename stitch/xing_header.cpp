@@ -4,7 +4,7 @@
 // What encoders here write (ffmpeg's libmp3lame and the lame tool): the frame count leaves the header
 // frame out, the byte count runs from the header frame's first byte to the last frame's end (tags
 // excluded), and seek table entry i is 256 * (start of the frame at i% of the frames, from the header
-// frame) / byte count.
+// frame) / byte count; frames count as equally long.
 //
 // The encoder extension follows the fields, 36 bytes:
 //    0  9  encoder name and version          21  3  encoder delay, end padding: 12 bits each, samples

@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <numeric>
 #include <cstdio>
 
 #include "tests/stitch/join_as_engine.h"
+#include "tests/support/byte_builders.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -23,8 +25,9 @@ struct SourceSpec {
     double seconds;
 };
 
-// A tone of the given length: ffmpeg with ID3v2 and ID3v1 tags, lame with an ID3v2 tag.
-fs::path MakeSource(const test::TempDir& dir, const std::string& name, const SourceSpec& spec, int frequency) {
+// Source number index, a tone of the given length: ffmpeg with ID3v2 and ID3v1 tags, lame with an ID3v2 tag.
+fs::path MakeSource(const test::TempDir& dir, std::size_t index, const SourceSpec& spec, int frequency) {
+    const std::string name = std::string("s").append(std::to_string(index));
     const fs::path out = dir / (name + ".mp3");
     const fs::path wav = dir / (name + ".wav");
     std::ostringstream tone;
@@ -106,7 +109,7 @@ TEST_P(JoinedFiles, HeaderTellsTheJoinedAudio) {
     double ffprobeSum = 0;
     double mutagenSum = 0;
     for (std::size_t i = 0; i < c.sources.size(); ++i) {
-        const fs::path path = MakeSource(dir, "s" + std::to_string(i), c.sources[i], 330 + 110 * static_cast<int>(i));
+        const fs::path path = MakeSource(dir, i, c.sources[i], 330 + 110 * static_cast<int>(i));
         sources.push_back(test::ReadFileBytes(path));
         sourceFacts.push_back(Facts(path));
         ffprobeSum += FfprobeDuration(path);
@@ -160,13 +163,48 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A VBRI header, built byte by byte, before two plain 160 kbit/s files: ffprobe and mutagen take the
+// duration from its frame count, and ffprobe passes over the header frame (its packets are the
+// frames after it), so the count leaves the header frame out, as the Xing header's does.
+TEST(JoinedFilesVbri, HeaderBuiltByteByByte) {
+    test::TempDir dir;
+    std::vector<std::string> sources;
+    double ffprobeSum = 0;
+    double mutagenSum = 0;
+    for (int i = 0; i < 2; ++i) {
+        const fs::path path = dir / (std::to_string(i) + ".mp3");
+        ASSERT_EQ(test::Run("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=" + std::to_string(400 + 200 * i) +
+                            ":duration=" + (i == 0 ? "2.0" : "1.5") + " -ac 2 -c:a libmp3lame -b:a 160k -write_xing 0 " +
+                            test::ShellQuote(path.string())),
+                  0);
+        sources.push_back(test::ReadFileBytes(path));
+        ffprobeSum += FfprobeDuration(path);
+        mutagenSum += MutagenLength(path);
+    }
+    sources[0] = test::VbriFrame(10, 1, 2, 1, std::string(20, '\0')) + test::CopiedPart(sources[0], false);
+    const test::Joined joined = test::JoinAndPatch(sources, 6);
+    ASSERT_TRUE(joined.patch);
+    const fs::path out = dir / "joined.mp3";
+    test::WriteFileBytes(out, joined.bytes);
+    const json facts = Facts(out);
+    EXPECT_EQ(facts["kind"], "VBRI");
+    EXPECT_EQ(facts["frames"], facts["walked_frames"]);
+    EXPECT_EQ(facts["frames"], FfprobePackets(out));
+    EXPECT_EQ(facts["bytes"], facts["walked_bytes"]);
+    const auto table = facts["vbri_table"].get<std::vector<int>>();
+    EXPECT_EQ(std::accumulate(table.begin(), table.end(), 0) * facts["vbri_scale"].get<int>(), facts["bytes"]);
+    EXPECT_NEAR(FfprobeDuration(out), ffprobeSum, 0.1);
+    EXPECT_NEAR(MutagenLength(out), mutagenSum, 0.1);
+    EXPECT_EQ(DecodeErrors(out), "");
+}
+
 // Past 8192 frames the frame positions are sampled: the seek table still matches the frame walk's
 // to within one step of its 1/256.
 TEST(JoinedFilesLong, SeekTableOfSampledPositions) {
     test::TempDir dir;
     std::vector<std::string> sources;
-    for (int i = 0; i < 2; ++i) {
-        sources.push_back(test::ReadFileBytes(MakeSource(dir, "s" + std::to_string(i), {Encoder::FfmpegVbr, 130.0}, 300 + 400 * i)));
+    for (std::size_t i = 0; i < 2; ++i) {
+        sources.push_back(test::ReadFileBytes(MakeSource(dir, i, {Encoder::FfmpegVbr, 130.0}, 300 + 400 * static_cast<int>(i))));
     }
     const test::Joined joined = test::JoinAndPatch(sources, 4);
     const fs::path out = dir / "joined.mp3";
