@@ -18,7 +18,8 @@ using nlohmann::json;
 
 namespace {
 
-enum class Encoder { FfmpegCbr, FfmpegVbr, FfmpegCbrNoHeader, FfmpegMono, LameCbr, LameVbr };
+// Library: ffmpeg with libmp3lame; Tool: the lame command line.
+enum class Encoder { LibraryCbr, LibraryVbr, LibraryCbrNoHeader, LibraryMonoCbr, ToolCbr, ToolVbr };
 
 struct SourceSpec {
     Encoder encoder;
@@ -32,19 +33,19 @@ fs::path MakeSource(const test::TempDir& dir, std::size_t index, const SourceSpe
     const fs::path wav = dir / (name + ".wav");
     std::ostringstream tone;
     tone << "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=" << frequency << ":duration=" << spec.seconds
-         << (spec.encoder == Encoder::FfmpegMono ? " -ac 1" : " -ac 2");
+         << (spec.encoder == Encoder::LibraryMonoCbr ? " -ac 1" : " -ac 2");
     const std::string ffmpeg = tone.str() + " -c:a libmp3lame -write_id3v1 1 -metadata title=" + name;
     const std::string lame = "lame --quiet --add-id3v2 --tt " + name;
     std::string command;
     switch (spec.encoder) {
-        case Encoder::FfmpegCbr:
-        case Encoder::FfmpegMono: command = ffmpeg + " -b:a 128k " + test::ShellQuote(out.string()); break;
-        case Encoder::FfmpegVbr: command = ffmpeg + " -q:a 4 " + test::ShellQuote(out.string()); break;
-        case Encoder::FfmpegCbrNoHeader: command = ffmpeg + " -b:a 128k -write_xing 0 " + test::ShellQuote(out.string()); break;
-        case Encoder::LameCbr:
-        case Encoder::LameVbr:
+        case Encoder::LibraryCbr:
+        case Encoder::LibraryMonoCbr: command = ffmpeg + " -b:a 128k " + test::ShellQuote(out.string()); break;
+        case Encoder::LibraryVbr: command = ffmpeg + " -q:a 4 " + test::ShellQuote(out.string()); break;
+        case Encoder::LibraryCbrNoHeader: command = ffmpeg + " -b:a 128k -write_xing 0 " + test::ShellQuote(out.string()); break;
+        case Encoder::ToolCbr:
+        case Encoder::ToolVbr:
             command = tone.str() + " " + test::ShellQuote(wav.string()) + " && " + lame +
-                      (spec.encoder == Encoder::LameCbr ? " -b 128 " : " -V 4 ") + test::ShellQuote(wav.string()) + " " +
+                      (spec.encoder == Encoder::ToolCbr ? " -b 128 " : " -V 4 ") + test::ShellQuote(wav.string()) + " " +
                       test::ShellQuote(out.string());
     }
     EXPECT_EQ(test::Run(command), 0) << command;
@@ -129,7 +130,7 @@ TEST_P(JoinedFiles, HeaderTellsTheJoinedAudio) {
     EXPECT_EQ(DecodeErrors(out), "");
 
     const json facts = Facts(out);
-    if (c.sources[0].encoder == Encoder::FfmpegCbrNoHeader) {
+    if (c.sources[0].encoder == Encoder::LibraryCbrNoHeader) {
         EXPECT_FALSE(joined.patch);
         EXPECT_FALSE(facts.contains("kind"));
         return;
@@ -150,13 +151,13 @@ TEST_P(JoinedFiles, HeaderTellsTheJoinedAudio) {
 INSTANTIATE_TEST_SUITE_P(
     Joins, JoinedFiles,
     testing::Values(
-        JoinCase{"CBR, Info headers (ffmpeg)", {{Encoder::FfmpegCbr, 2.0}, {Encoder::FfmpegCbr, 3.1}, {Encoder::FfmpegCbr, 1.4}}},
-        JoinCase{"VBR, Xing headers (ffmpeg)", {{Encoder::FfmpegVbr, 2.5}, {Encoder::FfmpegVbr, 1.2}, {Encoder::FfmpegVbr, 3.3}}},
-        JoinCase{"CBR and VBR (lame)", {{Encoder::LameCbr, 1.7}, {Encoder::LameVbr, 2.6}, {Encoder::LameVbr, 2.2}}},
-        JoinCase{"VBR then CBR", {{Encoder::LameVbr, 2.4}, {Encoder::FfmpegCbr, 1.9}, {Encoder::FfmpegCbr, 2.8}}},
-        JoinCase{"mono CBR (ffmpeg)", {{Encoder::FfmpegMono, 2.2}, {Encoder::FfmpegMono, 1.6}}},
+        JoinCase{"CBR, Info headers (ffmpeg)", {{Encoder::LibraryCbr, 2.0}, {Encoder::LibraryCbr, 3.1}, {Encoder::LibraryCbr, 1.4}}},
+        JoinCase{"VBR, Xing headers (ffmpeg)", {{Encoder::LibraryVbr, 2.5}, {Encoder::LibraryVbr, 1.2}, {Encoder::LibraryVbr, 3.3}}},
+        JoinCase{"CBR and VBR (lame)", {{Encoder::ToolCbr, 1.7}, {Encoder::ToolVbr, 2.6}, {Encoder::ToolVbr, 2.2}}},
+        JoinCase{"VBR then CBR", {{Encoder::ToolVbr, 2.4}, {Encoder::LibraryCbr, 1.9}, {Encoder::LibraryCbr, 2.8}}},
+        JoinCase{"mono CBR (ffmpeg)", {{Encoder::LibraryMonoCbr, 2.2}, {Encoder::LibraryMonoCbr, 1.6}}},
         JoinCase{"first source without a header",
-                 {{Encoder::FfmpegCbrNoHeader, 2.1}, {Encoder::FfmpegCbr, 1.5}, {Encoder::FfmpegCbr, 2.3}}}),
+                 {{Encoder::LibraryCbrNoHeader, 2.1}, {Encoder::LibraryCbr, 1.5}, {Encoder::LibraryCbr, 2.3}}}),
     [](const testing::TestParamInfo<JoinCase>& info) {
         std::string name;
         for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -204,7 +205,7 @@ TEST(JoinedFilesLong, SeekTableOfSampledPositions) {
     test::TempDir dir;
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < 2; ++i) {
-        sources.push_back(test::ReadFileBytes(MakeSource(dir, i, {Encoder::FfmpegVbr, 130.0}, 300 + 400 * static_cast<int>(i))));
+        sources.push_back(test::ReadFileBytes(MakeSource(dir, i, {Encoder::LibraryVbr, 130.0}, 300 + 400 * static_cast<int>(i))));
     }
     const test::Joined joined = test::JoinAndPatch(sources, 4);
     const fs::path out = dir / "joined.mp3";
