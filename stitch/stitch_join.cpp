@@ -63,6 +63,7 @@ void StitchJoin::Write(std::string_view bytes) {
     out_->Write(bytes);
     if (out_->WriteError()) throw IOException("writing the joined file failed");
     written_ += bytes.size();
+    header_.Observe(bytes);
 }
 
 bool StitchJoin::CopySource(int index, const FolderItem& item) {
@@ -76,6 +77,7 @@ bool StitchJoin::CopySource(int index, const FolderItem& item) {
 
     const std::uint64_t start = std::min(plan.start, source->Length());
     CopiedRange range{start, start, written_};
+    header_.BeginSource();
     source->SetPosition(plan.start);
     while (source->Position() < plan.end) {
         if (Stop()) return false;
@@ -101,6 +103,11 @@ bool StitchJoin::CopySource(int index, const FolderItem& item) {
 }
 
 void StitchJoin::FinishOutput() {
+    if (const std::optional<HeaderPatch> patch = header_.Patch()) {
+        out_->SetPosition(patch->offset);
+        out_->Write(patch->bytes);
+        if (out_->WriteError()) throw IOException("writing the joined file failed");
+    }
     if (!out_->Sync()) throw IOException("writing the joined file failed");
     out_->Close();
     out_.reset();

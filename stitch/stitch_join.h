@@ -1,5 +1,6 @@
 // The join without any window: copies the sources' planned bytes, in list order, into a
-// temporary file beside the output and gives it the output's name once the run has finished.
+// temporary file beside the output, makes a Xing/Info or VBRI header in its first frame tell the
+// whole joined audio, and gives the file the output's name once the run has finished.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "runtime/binary_stream.h"
 #include "runtime/folder_item.h"
+#include "stitch/joined_audio_header.h"
 
 class AudioMetaData;
 
@@ -73,6 +75,8 @@ private:
     Hooks hooks_;
     std::filesystem::path temporary_;
     std::unique_ptr<BinaryStream> out_;
+    // Watches the bytes written, to make the first frame's VBR header tell the whole join.
+    JoinedAudioHeader header_;
     std::vector<CopiedRange> ranges_;
     std::uint64_t written_ = 0;
 };

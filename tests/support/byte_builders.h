@@ -1,5 +1,5 @@
 // Byte builders for tests: numbers in either byte order, payload notation, and the layouts of
-// ID3v2 tags, MPEG-4 atoms, WAV/AIFF chunks and ASF objects, built byte by byte.
+// ID3v2 tags, MPEG-4 atoms, WAV/AIFF chunks, ASF objects and MPEG audio frames, built byte by byte.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +130,63 @@ inline std::string AsfGuid(const std::string& text) {
 // ASF object: GUID, 64-bit little-endian size (header included), content.
 inline std::string AsfObject(const std::string& guidText, const std::string& content) {
     return AsfGuid(guidText) + LittleEndian(24 + content.size(), 8) + content;
+}
+
+// MPEG audio frame header without CRC: version bits (3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5), layer bits
+// (1 Layer III, 2 II, 3 I), bit-rate and sample-rate indexes, padding bit, channel mode (3 mono).
+// MpegHeader(3, 1, 9, 0) is MPEG-1 Layer III, 128 kbit/s, 44.1 kHz, stereo: 417 bytes a frame.
+inline std::string MpegHeader(int versionBits, int layerBits, int bitRateIndex, int sampleRateIndex, int padding = 0,
+                              int channelMode = 0) {
+    return std::string{static_cast<char>(0xFF), static_cast<char>(0xE0 | versionBits << 3 | layerBits << 1 | 1),
+                       static_cast<char>(bitRateIndex << 4 | sampleRateIndex << 2 | padding << 1),
+                       static_cast<char>(channelMode << 6)};
+}
+
+// A frame of length bytes: the header, then body, then fill bytes up to the length.
+inline std::string MpegFrame(const std::string& header, std::size_t length, const std::string& body = "",
+                             char fill = '\0') {
+    std::string frame = header + body;
+    if (frame.size() > length) throw std::invalid_argument("frame body longer than the frame");
+    frame.resize(length, fill);
+    return frame;
+}
+
+// count MPEG-1 Layer III frames of 128 kbit/s at 44.1 kHz, every third one padded (417, 417, 418, ...),
+// their bodies filled with fill.
+inline std::string MpegFrames(int count, char fill = '\x55') {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += MpegFrame(MpegHeader(3, 1, 9, 0, i % 3 == 2), i % 3 == 2 ? 418 : 417, "", fill);
+    return out;
+}
+
+// The Info/Xing header's encoder extension (36 bytes) with the given delay and end padding; a
+// music length of 123456 and made-up CRCs.
+inline std::string XingExtension(int delay, int padding) {
+    return "LAME3.100" + P("01 9B 00 00 00 00 00 00 00 00 00 80") +
+           BigEndian(static_cast<std::uint64_t>(delay) << 12 | static_cast<std::uint64_t>(padding), 3) +
+           P("00 00 00 00") + BigEndian(123456, 4) + P("AB CD EF 01");
+}
+
+// A stream's first frame with a Xing/Info header: frame header, zero side information (sideInfo
+// bytes), magic, flags, the fields the flags name (9 frames, 9999 bytes, a table of 7s, quality 57),
+// then extra. Flags: 1 frame count, 2 byte count, 4 seek table, 8 quality.
+inline std::string XingFrame(const std::string& header, std::size_t length, int sideInfo, const std::string& magic,
+                             int flags, const std::string& extra = "") {
+    std::string body = std::string(static_cast<std::size_t>(sideInfo), '\0') + magic + BigEndian(flags, 4);
+    if (flags & 1) body += BigEndian(9, 4);
+    if (flags & 2) body += BigEndian(9999, 4);
+    if (flags & 4) body += std::string(100, '\x07');
+    if (flags & 8) body += BigEndian(57, 4);
+    return MpegFrame(header, length, body + extra);
+}
+
+// A 160 kbit/s 44.1 kHz stereo frame (522 bytes) with a VBRI header 32 bytes after the frame header:
+// version 1, delay 0x480, quality 75, 12345 bytes, 67 frames, then the seek table's fields and table.
+inline std::string VbriFrame(int entries, int scale, int entrySize, int perEntry, const std::string& table) {
+    const std::string fields = "VBRI" + P("00 01 04 80 00 4B") + BigEndian(12345, 4) + BigEndian(67, 4) +
+                               BigEndian(entries, 2) + BigEndian(scale, 2) + BigEndian(entrySize, 2) +
+                               BigEndian(perEntry, 2);
+    return MpegFrame(MpegHeader(3, 1, 10, 0), 522, std::string(32, '\0') + fields + table);
 }
 
 }  // namespace test
