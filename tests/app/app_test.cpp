@@ -10,6 +10,7 @@
 #include "filelist/library_list_box.h"
 #include "filelist/win_main.h"
 #include "framework/application.h"
+#include "framework/beep.h"
 #include "framework/bundle.h"
 #include "framework/menu.h"
 #include "framework/plugin_functions.h"
@@ -194,10 +195,33 @@ TEST_F(StartupFixture, DocumentsFromTheCommandLineAreListedInOrderAndFoldersIgno
     EXPECT_EQ(list->Cell(2, 0), "c.mp3");
     EXPECT_EQ(list->Cell(0, 1), "xxx");
 
-    // Once the window is open a document is only appended; it shows at the next refill.
-    App::Instance()->Event_OpenDocument(FolderItem(File("d.mp3")));
-    EXPECT_EQ(Globals::UBound(), 4);
-    EXPECT_EQ(list->ListCount(), 3);
+}
+
+TEST_F(StartupFixture, ADocumentAfterTheWindowOpenedIsDroppedOnTheList) {
+    int beeps = 0;
+    SetBeepHandler([&beeps] { ++beeps; });
+    Startup::RaiseStartEvents({Q(File("a.mp3"))});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    winMain* window = winMain::Existing();
+    // Listed at once, by a refill.
+    App::Instance()->Event_OpenDocument(FolderItem(File("b.mp3")));
+    ASSERT_TRUE(test::WaitUntil([&] { return window->lstMP3()->ListCount() == 2; }));
+    EXPECT_EQ(window->lstMP3()->Cell(1, 0), "b.mp3");
+
+    // Refused during a stitch, so the stitch joins only the files it shows.
+    bool release = false;
+    winMain::SetStitchCommand([&release](winMain&) {
+        while (!release && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
+    });
+    window->ThreadStitchTheFiles()->Run();
+    App::Instance()->Event_OpenDocument(FolderItem(File("c.mp3")));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    release = true;
+    ASSERT_TRUE(test::WaitUntil([&] { return !window->ThreadStitchTheFiles()->IsRunning(); }));
+    winMain::SetStitchCommand({});
+    SetBeepHandler({});
+    ASSERT_TRUE(test::WaitUntil([&] { return !window->ThreadRefillListbox()->IsRunning(); }));
 }
 
 TEST_F(StartupFixture, TheSameDocumentOpenedTwiceIsListedTwice) {
