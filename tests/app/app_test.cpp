@@ -377,4 +377,42 @@ TEST(Program, WithoutADisplaySaysSoAndFails) {
     EXPECT_TRUE(program.readAllStandardError().contains("needs a graphical desktop session"));
 }
 
+TEST(Program, CopiesStartedTogetherLeaveOneRunning) {
+    test::UserFolders folders;
+    test::TempDir files;
+    std::filesystem::create_directories(folders.DataHome() / "Quorvex");
+    test::WriteFileBytes(folders.DataHome() / "Quorvex/KR2xAgreed", "Agreed\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("KORVANE_SERVER");
+    constexpr int kCopies = 4;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->setProcessEnvironment(env);
+    }
+    for (int i = 0; i < kCopies; ++i) {
+        const auto file = files / ("copy" + std::to_string(i) + ".mp3");
+        test::WriteFileBytes(file, "not audio\n");
+        copies[static_cast<std::size_t>(i)]->start(KORVANE_PROGRAM, {QString::fromStdString(file.string())});
+    }
+    const auto ended = [&] {
+        return static_cast<int>(std::count_if(copies.begin(), copies.end(),
+                                              [](const auto& copy) { return copy->state() == QProcess::NotRunning; }));
+    };
+    EXPECT_TRUE(test::WaitUntil([&] { return ended() >= kCopies - 1; }, 60000));
+    // The running copy stays.
+    Application::SleepCurrentThread(500);
+    EXPECT_EQ(ended(), kCopies - 1);
+    for (const auto& copy : copies) {
+        if (copy->state() != QProcess::NotRunning) {
+            copy->kill();
+            copy->waitForFinished(10000);
+            continue;
+        }
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0) << copy->readAllStandardError().toStdString();
+    }
+}
+
 }  // namespace
