@@ -366,15 +366,25 @@ TEST_F(StartupFixture, ABundleUnderAnotherNameHasReadDocumentationDisabled) {
     Bundle::SetExecutableFileForTesting({});
 }
 
-TEST(Program, WithoutADisplaySaysSoAndFails) {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    program.setProcessEnvironment(env);
-    program.start(KORVANE_PROGRAM, {});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_NE(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardError().contains("needs a graphical desktop session"));
+TEST(Program, WithoutADisplayItSaysSoAndFails) {
+    // DISPLAY unset, or naming a display that cannot be opened (where Qt itself would abort).
+    for (const char* display : {"", ":99999", "127.0.0.1:99999.0"}) {
+        SCOPED_TRACE(display);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        if (*display != '\0') env.insert("DISPLAY", display);
+        program.setProcessEnvironment(env);
+        program.start(KORVANE_PROGRAM, {});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QByteArray error = program.readAllStandardError();
+        EXPECT_TRUE(error.startsWith("Korvane needs a graphical desktop session, but ")) << error.toStdString();
+        const QByteArray why = *display == '\0' ? QByteArray("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                                                 : "the X display \"" + QByteArray(display) + "\" (DISPLAY) cannot be opened";
+        EXPECT_TRUE(error.contains(why)) << error.toStdString();
+    }
 }
 
 TEST(Program, CopiesStartedTogetherLeaveOneRunning) {
