@@ -145,6 +145,7 @@ void winMain::CreateControls() {
 
     toolbar11_ = new Toolbar1(this);
     addToolBar(Qt::TopToolBarArea, toolbar11_);
+    toolbar11_->FitCaptions(kDesignedWidth);
     toolbar11_->Action = [this](ToolItem& item) { Toolbar11_Action(item); };
 
     threadStitchTheFiles_ = new Thread(this);

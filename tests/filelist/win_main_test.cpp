@@ -4,8 +4,10 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolButton>
 
 #include "filelist/prefs_file.h"
+#include "filelist/toolbar1.h"
 #include "framework/menu.h"
 #include "framework/picture.h"
 #include "runtime/yield_hook.h"
@@ -209,6 +211,23 @@ TEST_F(WinMainFixture, APositionOutsideEveryScreenIsAppliedAsSaved) {
     EXPECT_EQ(window->Top(), -2000);
     EXPECT_EQ(window->Width(), 520);
     EXPECT_EQ(window->Height(), 380);
+}
+
+TEST_F(WinMainFixture, EveryToolItemIsReachableAtTheDesignedSize) {
+    winMain* window = winMain::Instance();
+    ASSERT_EQ(window->Width(), 400);
+    Toolbar1* toolbar = window->Toolbar11();
+    ASSERT_TRUE(test::WaitUntil([&] { return toolbar->isVisible() && toolbar->width() > 0; }));
+    // Past its last item the toolbar would hide the rest behind an overflow button.
+    auto* extension = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->isVisible());
+    for (int i = 0; i < toolbar->Count(); ++i) {
+        QWidget* widget = toolbar->widgetForAction(toolbar->Item(i)->Action());
+        ASSERT_NE(widget, nullptr) << i;
+        EXPECT_TRUE(widget->isVisible()) << toolbar->Item(i)->Name().toStdString();
+        EXPECT_TRUE(toolbar->rect().contains(widget->geometry())) << toolbar->Item(i)->Name().toStdString();
+    }
 }
 
 }  // namespace
