@@ -43,22 +43,21 @@ winInspection::winInspection() : QDialog(nullptr) {
     standardButtons1_->Event_Open();
 }
 
-void winInspection::StandardButtons1_CancelButtonAction() {
+void winInspection::Finish(bool doChanges, const char* location) {
     try {
-        m_DoChanges = false;
-        done(QDialog::Rejected);
+        m_DoChanges = doChanges;
+        done(doChanges ? QDialog::Accepted : QDialog::Rejected);
     } catch (...) {
-        DebugGlobals::ExceptionReport(std::current_exception(), "winInspection.Controls.StandardButtons1.CancelButtonAction");
+        DebugGlobals::ExceptionReport(std::current_exception(), location);
     }
 }
 
+void winInspection::StandardButtons1_CancelButtonAction() {
+    Finish(false, "winInspection.Controls.StandardButtons1.CancelButtonAction");
+}
+
 void winInspection::StandardButtons1_OkButtonAction() {
-    try {
-        m_DoChanges = true;
-        done(QDialog::Accepted);
-    } catch (...) {
-        DebugGlobals::ExceptionReport(std::current_exception(), "winInspection.Controls.StandardButtons1.OkButtonAction");
-    }
+    Finish(true, "winInspection.Controls.StandardButtons1.OkButtonAction");
 }
 
 void winInspection::reject() { StandardButtons1_CancelButtonAction(); }

@@ -36,6 +36,9 @@ protected:
     void reject() override;
 
 private:
+    // Hides the sheet with the answer; location names the handler for an exception report.
+    void Finish(bool doChanges, const char* location);
+
     StandardButtons* standardButtons1_ = nullptr;
     QLabel* lblUnknown_ = nullptr;
     QComboBox* popRemove_ = nullptr;

@@ -89,13 +89,7 @@ Listbox::Listbox(QWidget* parent) : QTreeWidget(parent) {
         }
     });
     QObject::connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        bool handled = false;
-        try {
-            if (HeaderPressed) handled = HeaderPressed(column);
-        } catch (...) {
-            HandleUnhandledException(std::current_exception());
-        }
-        if (!handled) sortItems(column, Qt::AscendingOrder);
+        if (!Raise(HeaderPressed, column)) sortItems(column, Qt::AscendingOrder);
     });
 }
 
@@ -229,15 +223,9 @@ void Listbox::PaintEmptyRowBackgrounds() {
 void Listbox::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
-    if (index.isValid() && CellClick) {
+    if (index.isValid()) {
         const QRect cell = visualRect(index);
-        bool handled = false;
-        try {
-            handled = CellClick(index.row(), index.column(), pos.x() - cell.x(), pos.y() - cell.y());
-        } catch (...) {
-            HandleUnhandledException(std::current_exception());
-        }
-        if (handled) {
+        if (Raise(CellClick, index.row(), index.column(), pos.x() - cell.x(), pos.y() - cell.y())) {
             event->accept();
             return;
         }
@@ -249,17 +237,9 @@ void Listbox::keyPressEvent(QKeyEvent* event) {
     QString key = event->text();
     if (event->key() == Qt::Key_Delete) key = QString(QChar(0x7F));
     else if (event->key() == Qt::Key_Backspace) key = QString(QChar(0x08));
-    if (KeyDown && !key.isEmpty()) {
-        bool handled = false;
-        try {
-            handled = KeyDown(key);
-        } catch (...) {
-            HandleUnhandledException(std::current_exception());
-        }
-        if (handled) {
-            event->accept();
-            return;
-        }
+    if (!key.isEmpty() && Raise(KeyDown, key)) {
+        event->accept();
+        return;
     }
     QTreeWidget::keyPressEvent(event);
 }

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "framework/file_type.h"
+#include "framework/unhandled_exception.h"
 #include "runtime/folder_item.h"
 
 class DragItem;
@@ -95,6 +96,18 @@ protected:
 
 private:
     class CellDelegate;
+    // Calls a bound Boolean event; unbound, or ended by an exception (which goes where unhandled
+    // exceptions go), it counts as not handled.
+    template <typename... Params, typename... Args>
+    static bool Raise(const std::function<bool(Params...)>& event, Args&&... args) {
+        if (!event) return false;
+        try {
+            return event(std::forward<Args>(args)...);
+        } catch (...) {
+            HandleUnhandledException(std::current_exception());
+        }
+        return false;
+    }
     void ApplyColumnWidths();
     void PaintEmptyRowBackgrounds();
     // The row dragged in data, when it is a row drag of this list; else -1.

@@ -77,14 +77,7 @@ void Listbox::SetDropIndicator(int y) {
 
 void Listbox::startDrag(Qt::DropActions) {
     const int row = currentIndex().row();
-    if (!dragReorder_ || row < 0) return;
-    bool handled = false;
-    try {
-        if (DragRow) handled = DragRow(row);
-    } catch (...) {
-        HandleUnhandledException(std::current_exception());
-    }
-    if (handled) return;
+    if (!dragReorder_ || row < 0 || Raise(DragRow, row)) return;
     // Our own drag, not the view's: the view would remove the rows after a move.
     auto* drag = new QDrag(this);
     drag->setMimeData(RowDragData(row));
@@ -159,13 +152,7 @@ void Listbox::dropEvent(QDropEvent* event) {
 void Listbox::DropDraggedRow(int row, int newPosition) {
     if (row < 0 || row >= ListCount()) return;
     newPosition = std::clamp(newPosition, 0, ListCount() - 1);
-    bool handled = false;
-    try {
-        if (DragReorderRows) handled = DragReorderRows(newPosition, -1);
-    } catch (...) {
-        HandleUnhandledException(std::current_exception());
-    }
-    if (handled) return;
+    if (Raise(DragReorderRows, newPosition, -1)) return;
     QTreeWidgetItem* item = takeTopLevelItem(row);
     insertTopLevelItem(newPosition, item);
     setCurrentItem(item);

@@ -1,5 +1,6 @@
 // A fixture for tests of the main window: a fresh file list, the file types, a fake bundle and user
-// folders, quits and beeps recorded, and files whose measured rate follows their size.
+// folders, quits and beeps recorded, dialogs answered, and files whose measured rate follows their
+// size.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -90,6 +91,11 @@ struct WinMainFixture : ::testing::Test {
     TempDir files;
     std::vector<int> quits;
     int beeps = 0;
+    // Answers each modal dialog as it shows (left open while empty).
+    std::function<void(QDialog&)> answer;
+    DialogAnswerer answerer{[this](QDialog& dialog) {
+        if (answer) answer(dialog);
+    }};
 };
 
 }  // namespace test

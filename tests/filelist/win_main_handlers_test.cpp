@@ -65,10 +65,6 @@ struct ListHandlers : test::WinMainFixture {
     Thread* stitchThread = nullptr;
     int stitchCheck = -1;
     bool releaseStitch = false;
-    std::function<void(QDialog&)> answer;
-    test::DialogAnswerer answerer{[this](QDialog& dialog) {
-        if (answer) answer(dialog);
-    }};
 };
 
 struct AddCase {

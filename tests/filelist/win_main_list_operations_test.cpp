@@ -35,11 +35,6 @@ struct ListOperations : test::WinMainFixture {
     }
     void SelectAll() { MenuBar1Item("EditSelectAll")->Invoke(); }
     MenuItem* MenuBar1Item(const char* name) { return winMain::Existing()->WindowMenuBar()->FindItem(name); }
-
-    std::function<void(QDialog&)> answer;
-    test::DialogAnswerer answerer{[this](QDialog& dialog) {
-        if (answer) answer(dialog);
-    }};
 };
 
 struct RemovalCase {
