@@ -159,7 +159,11 @@ bool InstanceChannel::Listen() {
     }
     // With the claim held, a socket file at the path is a leftover of a program that ended.
     QLocalServer::removeServer(socketPath_);
-    return server_->listen(socketPath_);
+    if (server_->listen(socketPath_)) return true;
+    // Unheld, the claim lets the next launch find out for itself rather than wait for us.
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return false;
 }
 
 bool InstanceChannel::IsListening() const { return server_ != nullptr && server_->isListening(); }

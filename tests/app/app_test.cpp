@@ -40,6 +40,8 @@ struct StartupFixture : ::testing::Test {
     }
     ~StartupFixture() override {
         Startup::Finalise();
+        winMain::SetStitchCommand({});
+        SetBeepHandler({});
         if (winDebug* log = winDebug::Existing()) log->close();
         if (winAbout* about = winAbout::Existing()) about->close();
         PluginFunctions::SetMediaComponentCheck({});
@@ -79,6 +81,8 @@ struct StartupFixture : ::testing::Test {
         test::ClickButton(dialog, "action");
     }};
     std::vector<int> quits;
+    int beeps = 0;
+    bool releaseStitch = false;
 };
 
 struct CheckCase {
@@ -194,12 +198,10 @@ TEST_F(StartupFixture, DocumentsFromTheCommandLineAreListedInOrderAndFoldersIgno
     EXPECT_EQ(list->Cell(1, 0), "a.mp3");
     EXPECT_EQ(list->Cell(2, 0), "c.mp3");
     EXPECT_EQ(list->Cell(0, 1), "xxx");
-
 }
 
 TEST_F(StartupFixture, ADocumentAfterTheWindowOpenedIsDroppedOnTheList) {
-    int beeps = 0;
-    SetBeepHandler([&beeps] { ++beeps; });
+    SetBeepHandler([this] { ++beeps; });
     Startup::RaiseStartEvents({Q(File("a.mp3"))});
     ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
     winMain* window = winMain::Existing();
@@ -209,19 +211,15 @@ TEST_F(StartupFixture, ADocumentAfterTheWindowOpenedIsDroppedOnTheList) {
     EXPECT_EQ(window->lstMP3()->Cell(1, 0), "b.mp3");
 
     // Refused during a stitch, so the stitch joins only the files it shows.
-    bool release = false;
-    winMain::SetStitchCommand([&release](winMain&) {
-        while (!release && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
+    winMain::SetStitchCommand([this](winMain&) {
+        while (!releaseStitch && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
     });
     window->ThreadStitchTheFiles()->Run();
     App::Instance()->Event_OpenDocument(FolderItem(File("c.mp3")));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
-    release = true;
-    ASSERT_TRUE(test::WaitUntil([&] { return !window->ThreadStitchTheFiles()->IsRunning(); }));
-    winMain::SetStitchCommand({});
-    SetBeepHandler({});
-    ASSERT_TRUE(test::WaitUntil([&] { return !window->ThreadRefillListbox()->IsRunning(); }));
+    releaseStitch = true;
+    EXPECT_TRUE(test::WaitUntil([&] { return !window->ThreadStitchTheFiles()->IsRunning(); }));
 }
 
 TEST_F(StartupFixture, TheSameDocumentOpenedTwiceIsListedTwice) {
