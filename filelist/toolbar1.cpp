@@ -3,6 +3,9 @@
 
 #include <memory>
 
+#include <QFontInfo>
+#include <QLayout>
+
 #include "framework/picture.h"
 #include "shell/bundle_pictures.h"
 
@@ -36,4 +39,14 @@ Toolbar1::Toolbar1(QWidget* parent) : Toolbar(parent) {
     Append(ToolItem1 = NewItem("ToolItem1", S::Separator, true, "Untitled", "", nullptr));
     Append(tbInspect = NewItem("tbInspect", S::PushButton, false, "Inspect",
                                "Look for any problems before stitching the files", &Pictures::Inspect));
+}
+
+void Toolbar1::FitCaptions(int width) {
+    QFont caption = QWidget::font();
+    for (int pixels = QFontInfo(caption).pixelSize(); pixels >= 8; --pixels) {
+        caption.setPixelSize(pixels);
+        setFont(caption);
+        layout()->invalidate();
+        if (sizeHint().width() <= width) return;
+    }
 }

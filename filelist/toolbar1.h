@@ -7,6 +7,11 @@ class Toolbar1 : public Toolbar {
 public:
     explicit Toolbar1(QWidget* parent = nullptr);
 
+    // Sets the captions in the largest font, from the default size down, with which all nine
+    // items fit in width pixels (else the toolbar would hide the last ones behind its overflow
+    // button).
+    void FitCaptions(int width);
+
     ToolItem* tbAdd = nullptr;
     ToolItem* tbStitch = nullptr;
     ToolItem* ToolItem3 = nullptr;

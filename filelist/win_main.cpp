@@ -1,4 +1,5 @@
-// The main window: its controls, bounds file, Open/CancelClose/Close events and the list refill.
+// The main window: its controls, bounds file, Open/CancelClose/Close events, the list refill and
+// the stitch thread's seam.
 #include "filelist/win_main.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,11 @@ namespace {
 QPointer<winMain>& TheInstance() {
     static QPointer<winMain> instance;
     return instance;
+}
+
+std::function<void(winMain&)>& StitchCommand() {
+    static std::function<void(winMain&)> body;
+    return body;
 }
 
 constexpr int kDesignedWidth = 400;
@@ -81,6 +87,8 @@ winMain::winMain() : Window(nullptr) {
     centralWidget()->setMinimumSize(300, kDesignedHeight);
     setMaximumSize(32000, 32000);
     resize(kDesignedWidth, kDesignedHeight + ChromeHeight());
+    lstMP3_Open();
+    AddMenuHandlers();
 }
 
 void winMain::CreateControls() {
@@ -123,12 +131,26 @@ void winMain::CreateControls() {
     lstMP3_->setDragEnabled(false);
     lstMP3_->setDragDropMode(QAbstractItemView::NoDragDrop);
     layout->AddControl(lstMP3_, QRect(20, 73, 363, 203), A::Left | A::Top | A::Right | A::Bottom);
+    lstMP3_->CellClick = [this](int row, int column, int x, int y) { return lstMP3_CellClick(row, column, x, y); };
+    lstMP3_->DropObject = [this](DragItem& obj, int action) { lstMP3_DropObject(obj, action); };
+    lstMP3_->KeyDown = [this](const QString& key) { return lstMP3_KeyDown(key); };
+    lstMP3_->DragRow = [this](int row) { return lstMP3_DragRow(row); };
+    lstMP3_->DragReorderRows = [this](int position, int parent) { return lstMP3_DragReorderRows(position, parent); };
+    lstMP3_->CellBackgroundPaint = [this](Graphics& g, int row, int column) { lstMP3_CellBackgroundPaint(g, row, column); };
+    lstMP3_->Change = [this] { lstMP3_Change(); };
+    lstMP3_->HeaderPressed = [this](int column) { return lstMP3_HeaderPressed(column); };
+    lstMP3_->CellTextPaint = [this](Graphics& g, int row, int column, int x, int y) {
+        lstMP3_CellTextPaint(g, row, column, x, y);
+    };
 
     toolbar11_ = new Toolbar1(this);
     addToolBar(Qt::TopToolBarArea, toolbar11_);
+    toolbar11_->FitCaptions(kDesignedWidth);
+    toolbar11_->Action = [this](ToolItem& item) { Toolbar11_Action(item); };
 
     threadStitchTheFiles_ = new Thread(this);
     threadStitchTheFiles_->Priority = 5;
+    threadStitchTheFiles_->RunHandler = [this](Thread& thread) { ThreadStitchTheFiles_Run(thread); };
 
     lblStatus_ = new QLabel("0 items to be stitched.");
     lblStatus_->setTextFormat(Qt::PlainText);
@@ -221,6 +243,19 @@ void winMain::ThreadRefillListbox_Run(Thread&) {
     } catch (...) {
         DebugGlobals::ExceptionReport(std::current_exception(), "winMain.Controls.ThreadRefillListbox.Run");
     }
+}
+
+void winMain::StartRefill() {
+    while (threadRefillListbox_->IsRunning()) Application::SleepCurrentThread(500);
+    threadRefillListbox_->Run();
+}
+
+bool winMain::Busy() const { return threadStitchTheFiles_->IsRunning() || threadRefillListbox_->IsRunning(); }
+
+void winMain::SetStitchCommand(std::function<void(winMain&)> body) { StitchCommand() = std::move(body); }
+
+void winMain::ThreadStitchTheFiles_Run(Thread&) {
+    if (StitchCommand()) StitchCommand()(*this);
 }
 
 void winMain::Event_Open() {

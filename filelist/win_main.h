@@ -1,18 +1,23 @@
-// winMain: the main window with the list of files to join, and the refill thread that measures them.
+// winMain: the main window with the list of files to join, the refill thread that measures them,
+// and the handlers of its list, toolbar and menus.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
 
 #include "framework/window.h"
 
+class DragItem;
+class Graphics;
 class LibraryListBox;
 class MenuItem;
 class Picture;
 class QLabel;
 class QProgressBar;
 class Thread;
+class ToolItem;
 class Toolbar1;
 
 class winMain : public Window {
@@ -38,6 +43,33 @@ public:
 
     // Rebuilds every row from Globals.aFolderItems, measuring each file.
     void ThreadRefillListbox_Run(Thread& thread);
+    // Starts the refill once a running one has ended (the rule every starter but Open follows).
+    void StartRefill();
+
+    // The stitch command's body: app/ installs it at start-up (stitch/ stands above filelist/).
+    static void SetStitchCommand(std::function<void(winMain&)> body);
+    // Body of ThreadStitchTheFiles: runs the installed stitch command; does nothing when none is installed.
+    void ThreadStitchTheFiles_Run(Thread& thread);
+
+    // The list's handlers (win_main_handlers.cpp). Boolean results: true marks the event handled.
+    void lstMP3_Open();
+    bool lstMP3_CellClick(int row, int column, int x, int y);
+    void lstMP3_DropObject(DragItem& obj, int action);
+    bool lstMP3_KeyDown(const QString& key);
+    bool lstMP3_DragRow(int row);
+    bool lstMP3_DragReorderRows(int newPosition, int parentRow);
+    void lstMP3_CellBackgroundPaint(Graphics& g, int row, int column);
+    void lstMP3_Change();
+    bool lstMP3_HeaderPressed(int column);
+    void lstMP3_CellTextPaint(Graphics& g, int row, int column, int x, int y);
+    void Toolbar11_Action(ToolItem& item);
+    void AddMenuHandlers();
+    bool _AppleAboutKorvane_Action();
+    bool _EditSelectAll_Action();
+
+    // The pre-stitch check (win_main_list_operations.cpp): 0 every row measured with one bit
+    // rate (or no row), 1 bit rates differ, 2 a row not measured. Runs on the stitch thread.
+    int OKToStitch();
 
     // The menu bar's File menu.
     MenuItem* FileMenu() const;
@@ -69,11 +101,23 @@ protected:
     void Event_Close() override;
     void Event_Open();
 
+    // The open dialog's file appended, then a refill.
+    void AddAFile();
+    // Inspects the list for unmeasured files and differing bit rates and drops what the user chooses.
+    void Analyze();
+    // Removes the selected rows' files. Without either flag only after a click or drag on a row
+    // since the last refill or Select All; asks first unless skipConfirm.
+    void HandleRemove(bool skipConfirm, bool fromToolbar);
+    // Sorts by file name: 1 ascending, -1 descending, anything else the other way from last time.
+    void HandleSortOrder(int order);
+
 private:
     winMain();
     void CreateControls();
     // Menu bar and toolbar height above the content area.
     int ChromeHeight() const;
+    // Either thread of the window runs.
+    bool Busy() const;
 
     QLabel* lbl_ = nullptr;
     QProgressBar* pBar_ = nullptr;

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "framework/graphics.h"
@@ -77,6 +79,7 @@ Listbox::Listbox(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setSectionsClickable(true);
     QObject::connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!Change) return;
         try {
@@ -84,6 +87,9 @@ Listbox::Listbox(QWidget* parent) : QTreeWidget(parent) {
         } catch (...) {
             HandleUnhandledException(std::current_exception());
         }
+    });
+    QObject::connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!Raise(HeaderPressed, column)) sortItems(column, Qt::AscendingOrder);
     });
 }
 
@@ -175,6 +181,67 @@ int Listbox::ListIndex() const {
         if (topLevelItem(row)->isSelected()) return row;
     }
     return -1;
+}
+
+int Listbox::RowHeight() const {
+    if (ListCount() > 0) return visualItemRect(topLevelItem(0)).height();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = "X";
+    return itemDelegate()->sizeHint(option, QModelIndex()).height();
+}
+
+void Listbox::paintEvent(QPaintEvent* event) {
+    QTreeWidget::paintEvent(event);
+    PaintEmptyRowBackgrounds();
+    if (dropIndicatorY_ >= 0) {
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawLine(0, dropIndicatorY_, viewport()->width(), dropIndicatorY_);
+    }
+}
+
+void Listbox::PaintEmptyRowBackgrounds() {
+    const int height = RowHeight();
+    if (height <= 0) return;
+    int top = ListCount() > 0 ? visualItemRect(topLevelItem(ListCount() - 1)).bottom() + 1 : 0;
+    QPainter painter(viewport());
+    for (int row = ListCount(); top < viewport()->height(); ++row, top += height) {
+        for (int column = 0; column < columnCount(); ++column) {
+            if (isColumnHidden(column)) continue;
+            try {
+                Graphics g(painter, QRect(columnViewportPosition(column), top, columnWidth(column), height));
+                Event_CellBackgroundPaint(g, row, column);
+            } catch (...) {
+                HandleUnhandledException(std::current_exception());
+            }
+        }
+    }
+}
+
+void Listbox::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid()) {
+        const QRect cell = visualRect(index);
+        if (Raise(CellClick, index.row(), index.column(), pos.x() - cell.x(), pos.y() - cell.y())) {
+            event->accept();
+            return;
+        }
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void Listbox::keyPressEvent(QKeyEvent* event) {
+    QString key = event->text();
+    if (event->key() == Qt::Key_Delete) key = QString(QChar(0x7F));
+    else if (event->key() == Qt::Key_Backspace) key = QString(QChar(0x08));
+    if (!key.isEmpty() && Raise(KeyDown, key)) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 bool Listbox::Event_CellBackgroundPaint(Graphics&, int, int) { return false; }

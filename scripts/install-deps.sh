@@ -4,7 +4,7 @@ set -euo pipefail
 what=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
           qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
-          libavformat-dev libavcodec-dev libavutil-dev)
+          libavformat-dev libavcodec-dev libavutil-dev libxcb1-dev)
 if [ "$what" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              ffmpeg lame python3-mutagen xvfb xauth)

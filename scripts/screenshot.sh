@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Takes docs/main-window.png: the program under Xvfb with five listed files, one of them not audio.
-# Needs a build (default build-release, or the folder given) and xvfb-run, ffmpeg and ImageMagick.
+# Takes docs/main-window.png (the program under Xvfb with five listed files of two bit rates, one
+# of them not audio) and docs/inspection-sheet.png (the inspection sheet over that list).
+# Needs a build (default build-release, or the folder given) and xvfb-run, ffmpeg, ImageMagick
+# (import, convert) and xdotool: apt-get install xvfb xauth ffmpeg imagemagick xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-release}
@@ -19,15 +21,26 @@ ffmpeg -loglevel error -f lavfi -i "sine=frequency=550:duration=200" -b:a 192k "
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=660:duration=171" -b:a 128k "05 Closing Time.mp3"
 # Saved bounds: left 0, top 0, 560 wide, 360 high (big-endian 16-bit values).
 printf '\x00\x00\x00\x00\x02\x30\x01\x68' > "$work/home/.config/Korvane Prefs"
+# The toolbar's items fit in the designed 400 pixels, left-aligned, so the last one, Inspect, is
+# under x = 360 whatever the font; the toolbar sits below the menu bar. In the sheet the rate
+# popup stands at (366, 52), 63 by 20.
 cat > "$work/take.sh" <<EOS
 "$program" *.mp3 &
 pid=\$!
 sleep 5
-import -window root "$work/shot.png"
+import -window root "$work/main.png"
+eval \$(xdotool search --name '^Korvane\$' getwindowgeometry --shell)
+xdotool mousemove \$((X + 360)) \$((Y + 55)) click 1
+sleep 2
+eval \$(xdotool search --name '^Inspection Summary\$' getwindowgeometry --shell)
+xdotool mousemove \$((X + 397)) \$((Y + 62)) click 1
+sleep 1
+import -window root "$work/sheet.png"
 kill \$pid; wait \$pid || true
 EOS
 env -u KORVANE_SERVER HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
 XDG_RUNTIME_DIR="$work/run" xvfb-run -a -s "-screen 0 800x600x24" bash "$work/take.sh"
 cd - > /dev/null
-convert "$work/shot.png" -bordercolor black -border 1 -fuzz 1% -trim +repage docs/main-window.png
-echo "docs/main-window.png"
+convert "$work/main.png" -bordercolor black -border 1 -fuzz 1% -trim +repage docs/main-window.png
+convert "$work/sheet.png" -bordercolor black -border 1 -fuzz 1% -trim +repage docs/inspection-sheet.png
+echo "docs/main-window.png docs/inspection-sheet.png"

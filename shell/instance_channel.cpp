@@ -1,14 +1,19 @@
 // The single-instance channel over QLocalServer and QLocalSocket.
 #include "shell/instance_channel.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,7 +90,10 @@ bool PrivateFolder(const QString& path) {
 InstanceChannel::InstanceChannel(QString socketPath, QObject* parent)
     : QObject(parent), socketPath_(std::move(socketPath)) {}
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel() {
+    delete server_;
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 QString InstanceChannel::DefaultSocketPath() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -96,12 +104,33 @@ QString InstanceChannel::DefaultSocketPath() {
 
 InstanceChannel::Role InstanceChannel::Start(const QStringList& paths) {
     if (socketPath_.isEmpty()) return Role::Alone;
-    // Twice: another launch may start listening between our hand-over and our listen.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    QDeadlineTimer deadline(kClaimWaitMs);
+    for (;;) {
+        switch (ClaimLock()) {
+            case Claim::Held: return Listen() ? Role::Listening : Role::Alone;
+            case Claim::Impossible: return HandOver(paths) ? Role::HandedOver : Role::Alone;
+            case Claim::Taken: break;
+        }
+        // The holder may not listen yet: it claims first, then listens.
         if (HandOver(paths)) return Role::HandedOver;
-        if (Listen()) return Role::Listening;
+        if (deadline.hasExpired()) return Role::Alone;
+        QThread::msleep(50);
     }
-    return Role::Alone;
+}
+
+InstanceChannel::Claim InstanceChannel::ClaimLock() {
+    if (lockFd_ >= 0) return Claim::Held;
+    const QByteArray path = QFile::encodeName(socketPath_ + ".lock");
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return Claim::Impossible;
+    // The kernel releases the lock when the program ends, however it ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(fd);
+        return taken ? Claim::Taken : Claim::Impossible;
+    }
+    lockFd_ = fd;
+    return Claim::Held;
 }
 
 bool InstanceChannel::HandOver(const QStringList& paths, int timeoutMs) {
@@ -122,25 +151,19 @@ bool InstanceChannel::HandOver(const QStringList& paths, int timeoutMs) {
 
 bool InstanceChannel::Listen() {
     if (server_ != nullptr && server_->isListening()) return true;
-    if (socketPath_.isEmpty()) return false;
+    if (socketPath_.isEmpty() || ClaimLock() != Claim::Held) return false;
     if (server_ == nullptr) {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::Accept);
     }
-    if (QFileInfo::exists(socketPath_) || QFileInfo(socketPath_).isSymLink()) {
-        // Someone answers there: that program is the running one. Otherwise the file is a
-        // leftover. (With access options the server binds elsewhere and renames over the
-        // path, so listen itself would not notice a live socket.)
-        QLocalSocket probe;
-        probe.connectToServer(socketPath_);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            return false;
-        }
-        QLocalServer::removeServer(socketPath_);
-    }
-    return server_->listen(socketPath_);
+    // With the claim held, a socket file at the path is a leftover of a program that ended.
+    QLocalServer::removeServer(socketPath_);
+    if (server_->listen(socketPath_)) return true;
+    // Unheld, the claim lets the next launch find out for itself rather than wait for us.
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return false;
 }
 
 bool InstanceChannel::IsListening() const { return server_ != nullptr && server_->isListening(); }

@@ -10,6 +10,7 @@
 #include "filelist/library_list_box.h"
 #include "filelist/win_main.h"
 #include "framework/application.h"
+#include "framework/beep.h"
 #include "framework/bundle.h"
 #include "framework/menu.h"
 #include "framework/plugin_functions.h"
@@ -39,6 +40,8 @@ struct StartupFixture : ::testing::Test {
     }
     ~StartupFixture() override {
         Startup::Finalise();
+        winMain::SetStitchCommand({});
+        SetBeepHandler({});
         if (winDebug* log = winDebug::Existing()) log->close();
         if (winAbout* about = winAbout::Existing()) about->close();
         PluginFunctions::SetMediaComponentCheck({});
@@ -78,6 +81,8 @@ struct StartupFixture : ::testing::Test {
         test::ClickButton(dialog, "action");
     }};
     std::vector<int> quits;
+    int beeps = 0;
+    bool releaseStitch = false;
 };
 
 struct CheckCase {
@@ -193,11 +198,28 @@ TEST_F(StartupFixture, DocumentsFromTheCommandLineAreListedInOrderAndFoldersIgno
     EXPECT_EQ(list->Cell(1, 0), "a.mp3");
     EXPECT_EQ(list->Cell(2, 0), "c.mp3");
     EXPECT_EQ(list->Cell(0, 1), "xxx");
+}
 
-    // Once the window is open a document is only appended; it shows at the next refill.
-    App::Instance()->Event_OpenDocument(FolderItem(File("d.mp3")));
-    EXPECT_EQ(Globals::UBound(), 4);
-    EXPECT_EQ(list->ListCount(), 3);
+TEST_F(StartupFixture, ADocumentAfterTheWindowOpenedIsDroppedOnTheList) {
+    SetBeepHandler([this] { ++beeps; });
+    Startup::RaiseStartEvents({Q(File("a.mp3"))});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    winMain* window = winMain::Existing();
+    // Listed at once, by a refill.
+    App::Instance()->Event_OpenDocument(FolderItem(File("b.mp3")));
+    ASSERT_TRUE(test::WaitUntil([&] { return window->lstMP3()->ListCount() == 2; }));
+    EXPECT_EQ(window->lstMP3()->Cell(1, 0), "b.mp3");
+
+    // Refused during a stitch, so the stitch joins only the files it shows.
+    winMain::SetStitchCommand([this](winMain&) {
+        while (!releaseStitch && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
+    });
+    window->ThreadStitchTheFiles()->Run();
+    App::Instance()->Event_OpenDocument(FolderItem(File("c.mp3")));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    releaseStitch = true;
+    EXPECT_TRUE(test::WaitUntil([&] { return !window->ThreadStitchTheFiles()->IsRunning(); }));
 }
 
 TEST_F(StartupFixture, TheSameDocumentOpenedTwiceIsListedTwice) {
@@ -342,15 +364,63 @@ TEST_F(StartupFixture, ABundleUnderAnotherNameHasReadDocumentationDisabled) {
     Bundle::SetExecutableFileForTesting({});
 }
 
-TEST(Program, WithoutADisplaySaysSoAndFails) {
-    QProcess program;
+TEST(Program, WithoutADisplayItSaysSoAndFails) {
+    // DISPLAY unset, or naming a display that cannot be opened (where Qt itself would abort).
+    for (const char* display : {"", ":99999", "127.0.0.1:99999.0"}) {
+        SCOPED_TRACE(display);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        if (*display != '\0') env.insert("DISPLAY", display);
+        program.setProcessEnvironment(env);
+        program.start(KORVANE_PROGRAM, {});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 1);
+        const QByteArray error = program.readAllStandardError();
+        EXPECT_TRUE(error.startsWith("Korvane needs a graphical desktop session, but ")) << error.toStdString();
+        const QByteArray why = *display == '\0' ? QByteArray("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                                                 : "the X display \"" + QByteArray(display) + "\" (DISPLAY) cannot be opened";
+        EXPECT_TRUE(error.contains(why)) << error.toStdString();
+    }
+}
+
+TEST(Program, CopiesStartedTogetherLeaveOneRunning) {
+    test::UserFolders folders;
+    test::TempDir files;
+    std::filesystem::create_directories(folders.DataHome() / "Quorvex");
+    test::WriteFileBytes(folders.DataHome() / "Quorvex/KR2xAgreed", "Agreed\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    program.setProcessEnvironment(env);
-    program.start(KORVANE_PROGRAM, {});
-    ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_NE(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardError().contains("needs a graphical desktop session"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("KORVANE_SERVER");
+    constexpr int kCopies = 4;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->setProcessEnvironment(env);
+    }
+    for (int i = 0; i < kCopies; ++i) {
+        const auto file = files / ("copy" + std::to_string(i) + ".mp3");
+        test::WriteFileBytes(file, "not audio\n");
+        copies[static_cast<std::size_t>(i)]->start(KORVANE_PROGRAM, {QString::fromStdString(file.string())});
+    }
+    const auto ended = [&] {
+        return static_cast<int>(std::count_if(copies.begin(), copies.end(),
+                                              [](const auto& copy) { return copy->state() == QProcess::NotRunning; }));
+    };
+    EXPECT_TRUE(test::WaitUntil([&] { return ended() >= kCopies - 1; }, 60000));
+    // The running copy stays.
+    Application::SleepCurrentThread(500);
+    EXPECT_EQ(ended(), kCopies - 1);
+    for (const auto& copy : copies) {
+        if (copy->state() != QProcess::NotRunning) {
+            copy->kill();
+            copy->waitForFinished(10000);
+            continue;
+        }
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0) << copy->readAllStandardError().toStdString();
+    }
 }
 
 }  // namespace

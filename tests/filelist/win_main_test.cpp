@@ -4,59 +4,18 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolButton>
 
-#include "filelist/audio_file_reader.h"
-#include "filelist/library_list_box.h"
 #include "filelist/prefs_file.h"
-#include "filelist/win_main.h"
-#include "framework/application.h"
+#include "filelist/toolbar1.h"
 #include "framework/menu.h"
 #include "framework/picture.h"
-#include "framework/thread.h"
 #include "runtime/yield_hook.h"
-#include "shell/globals.h"
-#include "tests/qt_support/qt_test_support.h"
-#include "tests/qt_support/user_folders.h"
+#include "tests/filelist/win_main_fixture.h"
 
 namespace {
 
-struct WinMainFixture : ::testing::Test {
-    WinMainFixture() {
-        Globals::aFolderItems.assign(1, nullptr);
-        Globals::m_bQuitting = false;
-        winMain::CloseDelaySeconds = 0;
-        Application::SetQuitHandler([this](int code) { quits.push_back(code); });
-        Application::SetAutoQuit(false);
-    }
-    ~WinMainFixture() override {
-        Globals::m_bQuitting = true;
-        winMain::Release();
-        Globals::m_bQuitting = false;
-        Globals::aFolderItems.assign(1, nullptr);
-        AudioFileReader::OpenMovie = nullptr;
-        Application::SetQuitHandler({});
-        Application::SetAutoQuit(false);
-        winMain::CloseDelaySeconds = 1.0;
-    }
-
-    std::filesystem::path File(const std::string& name, const std::string& content = std::string(16000, 'x')) {
-        const auto path = files / name;
-        test::WriteFileBytes(path, content);
-        return path;
-    }
-    void Add(const std::filesystem::path& path) { Globals::aFolderItems.push_back(std::make_shared<FolderItem>(path)); }
-    // Starts the refill as every starter does, and waits for its end.
-    void Refill(winMain& window) {
-        while (window.ThreadRefillListbox()->IsRunning()) Application::SleepCurrentThread(500);
-        window.ThreadRefillListbox()->Run();
-        ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
-    }
-
-    test::UserFolders folders;
-    test::FakeBundle bundle;
-    test::TempDir files;
-    std::vector<int> quits;
-};
+using test::WinMainFixture;
 
 std::vector<std::vector<QString>> Rows(LibraryListBox& list) {
     std::vector<std::vector<QString>> rows;
@@ -252,6 +211,23 @@ TEST_F(WinMainFixture, APositionOutsideEveryScreenIsAppliedAsSaved) {
     EXPECT_EQ(window->Top(), -2000);
     EXPECT_EQ(window->Width(), 520);
     EXPECT_EQ(window->Height(), 380);
+}
+
+TEST_F(WinMainFixture, EveryToolItemIsReachableAtTheDesignedSize) {
+    winMain* window = winMain::Instance();
+    ASSERT_EQ(window->Width(), 400);
+    Toolbar1* toolbar = window->Toolbar11();
+    ASSERT_TRUE(test::WaitUntil([&] { return toolbar->isVisible() && toolbar->width() > 0; }));
+    // Past its last item the toolbar would hide the rest behind an overflow button.
+    auto* extension = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button");
+    ASSERT_NE(extension, nullptr);
+    EXPECT_FALSE(extension->isVisible());
+    for (int i = 0; i < toolbar->Count(); ++i) {
+        QWidget* widget = toolbar->widgetForAction(toolbar->Item(i)->Action());
+        ASSERT_NE(widget, nullptr) << i;
+        EXPECT_TRUE(widget->isVisible()) << toolbar->Item(i)->Name().toStdString();
+        EXPECT_TRUE(toolbar->rect().contains(widget->geometry())) << toolbar->Item(i)->Name().toStdString();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <latch>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -150,6 +152,58 @@ TEST_F(InstanceChannelTest, MalformedMessagesAreDropped) {
     InstanceChannel second(SocketPath());
     EXPECT_TRUE(second.HandOver({"/ok.mp3"}));
     EXPECT_EQ(running.Received(), QStringList{"/ok.mp3"});
+}
+
+// Launches started at the same instant, each on a thread of its own with an event loop (the one
+// that becomes the running program answers the others from it).
+TEST_F(InstanceChannelTest, LaunchesAtTheSameInstantLeaveExactlyOneRunning) {
+    constexpr int kLaunches = 8;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        test::TempDir dir;
+        const QString path = QString::fromStdString((dir / "korvane.socket").string());
+        std::latch ready(kLaunches);
+        std::mutex mutex;
+        std::vector<InstanceChannel::Role> roles;
+        QStringList received;
+        std::vector<std::unique_ptr<QThread>> threads;
+        std::vector<InstanceChannel*> channels;
+        for (int i = 0; i < kLaunches; ++i) {
+            threads.push_back(std::make_unique<QThread>());
+            threads.back()->start();
+            auto* channel = new InstanceChannel(path);
+            channel->moveToThread(threads.back().get());
+            channels.push_back(channel);
+            QObject::connect(channel, &InstanceChannel::FilesArrived, channel, [&](const QStringList& paths) {
+                std::lock_guard lock(mutex);
+                received.append(paths);
+            }, Qt::DirectConnection);
+            QMetaObject::invokeMethod(channel, [&, channel, i] {
+                ready.arrive_and_wait();
+                const InstanceChannel::Role role = channel->Start({"/launch" + QString::number(i) + ".mp3"});
+                std::lock_guard lock(mutex);
+                roles.push_back(role);
+            });
+        }
+        const auto settled = [&] {
+            std::lock_guard lock(mutex);
+            return static_cast<int>(roles.size()) == kLaunches && received.size() == kLaunches - 1;
+        };
+        for (int waited = 0; waited < 20000 && !settled(); waited += 10) QThread::msleep(10);
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(std::count(roles.begin(), roles.end(), InstanceChannel::Role::Listening), 1);
+            EXPECT_EQ(std::count(roles.begin(), roles.end(), InstanceChannel::Role::HandedOver), kLaunches - 1);
+            EXPECT_EQ(received.size(), kLaunches - 1);
+        }
+        for (int i = 0; i < kLaunches; ++i) {
+            QMetaObject::invokeMethod(channels[static_cast<std::size_t>(i)], [channel = channels[static_cast<std::size_t>(i)]] {
+                delete channel;
+            }, Qt::BlockingQueuedConnection);
+            threads[static_cast<std::size_t>(i)]->quit();
+            threads[static_cast<std::size_t>(i)]->wait();
+        }
+    }
 }
 
 TEST(InstanceChannelPath, RuntimeDirectoryOrAPrivateTemporaryFolder) {

@@ -56,7 +56,9 @@ TEST(MenuBar1Test, ItemsAsBuilt) {
         EXPECT_EQ(item->Text(), row.text);
         EXPECT_EQ(item->ItemKind(), row.kind) << row.name;
         EXPECT_EQ(item->IsSeparator(), std::string(row.text) == "-") << row.name;
-        if (!item->IsSeparator()) EXPECT_EQ(item->AutoEnable, row.autoEnable) << row.name;
+        if (!item->IsSeparator()) {
+            EXPECT_EQ(item->AutoEnable, row.autoEnable) << row.name;
+        }
         EXPECT_EQ(item->Action()->shortcut(), QKeySequence(row.shortcut)) << row.name;
         EXPECT_EQ(bar->FindItem(row.name), item);
     }
