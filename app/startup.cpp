@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/instance_channel.h"
 #include "shell/menu_bar1.h"
+#include "stitch/stitch_command.h"
 
 namespace Startup {
 
@@ -39,6 +40,8 @@ int _Startup() {
     MenuHandlers::AddApplicationHandler("HelpReadDocumentation", [] {
         return App::Instance() != nullptr && App::Instance()->_HelpReadDocumentation_Action();
     });
+    // The toolbar's Stitch Files item runs the stitch command on the main window's thread.
+    winMain::SetStitchCommand(StitchCommand::Run);
     return 0;
 }
 
@@ -61,6 +64,7 @@ void Finalise() {
     winMain::Release();
     MenuHandlers::SetApplicationEnableMenuItems({});
     MenuHandlers::RemoveApplicationHandlers();
+    winMain::SetStitchCommand({});
     App::Release();
     Globals::g_TmrQuit.reset();
     Globals::aFolderItems.assign(1, nullptr);

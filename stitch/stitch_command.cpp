@@ -94,7 +94,7 @@ bool StitchInto(winMain& window) {
 
     const bool created = engine->Outcome() == clsStitcher::RunOutcome::Finished;
     engine.reset();
-    window.unsetCursor();
+    window.setCursor(Qt::ArrowCursor);
     if (created) {
         Globals::MessageBox(kCreated, QString("The files have been stitched together.") + kLineEnd + kLineEnd +
                                           "- Occasionally a file will not show up in your music player after being "

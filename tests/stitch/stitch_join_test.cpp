@@ -58,7 +58,9 @@ protected:
         result.ranges = join.Ranges();
         if (fs::exists(Output())) result.output = test::ReadFileBytes(Output());
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i] && fs::exists(items[i]->Path())) EXPECT_EQ(test::ReadFileBytes(items[i]->Path()), before[i]) << "source changed";
+            if (items[i] && fs::exists(items[i]->Path())) {
+                EXPECT_EQ(test::ReadFileBytes(items[i]->Path()), before[i]) << "source changed";
+            }
         }
         return result;
     }
