@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
           libavformat-dev libavcodec-dev libavutil-dev)
 if [ "$what" = test ] || [ "$what" = bench ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             ffmpeg lame python3-mutagen xvfb xauth)
+             ffmpeg lame python3-mutagen xvfb xauth libssl-dev)
 fi
 if [ "$what" = bench ]; then
   packages+=(libtag1-dev)
