@@ -3,8 +3,9 @@
 // A rewrite never empties the file: the new file (tag, then the kept audio copied in chunks)
 // is built in a temporary file beside the real one, synced, given the original's mode and
 // owner, and renamed over it. A file with several hard links is instead overwritten from the
-// synced temporary copy, which is removed only afterwards. Any failure after the file was
-// opened gives False with Error 3.
+// synced temporary copy, once the disk room for it is reserved, and the copy is removed only
+// afterwards. A rewrite gives up when the file changed while it was copied. Any failure after
+// the file was opened gives False with Error 3.
 #include "metadata/audio_metadata.h"
 
 #include <cerrno>
@@ -78,17 +79,24 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-// Replaces the file behind original (the stream open on it, read-write) with prefix, the
-// kept audio and suffix. On failure the file is unchanged and the temporary file removed,
-// except when a hard-linked file failed while being overwritten: then the complete copy is
-// left and named in recoveryCopy.
-bool RewriteFile(BinaryStream& original, const std::filesystem::path& path, const std::string& prefix,
-                 const AudioLocation& audio, const std::string& suffix, std::string& recoveryCopy) {
+// Whether the file behind stream still has the size the stream found when it was opened, which
+// the audio was located by, and the modification time it had then.
+bool Unchanged(const BinaryStream& stream, const struct stat& opened) {
+    struct stat now {};
+    return ::fstat(stream.Descriptor(), &now) == 0 && static_cast<std::uint64_t>(now.st_size) == stream.Length() &&
+           now.st_mtim.tv_sec == opened.st_mtim.tv_sec && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
+}
+
+// Replaces the file behind original (the stream open on it, read-write; opened is its state
+// when it was opened) with prefix, the kept audio and suffix. On failure the file is unchanged
+// and the temporary file removed, except when a hard-linked file failed while being
+// overwritten: then the complete copy is left and named in recoveryCopy.
+bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::filesystem::path& path,
+                 const std::string& prefix, const AudioLocation& audio, const std::string& suffix,
+                 std::string& recoveryCopy) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);  // follows symbolic links
     if (ec) return false;
-    struct stat st {};
-    if (::fstat(original.Descriptor(), &st) != 0) return false;
 
     // At most 64 bytes of the file's name: the temporary name must stay within the system's
     // limit for one name (255 bytes) also when the file's own name is that long.
@@ -108,13 +116,18 @@ bool RewriteFile(BinaryStream& original, const std::filesystem::path& path, cons
     copy.Write(suffix);
     if (copy.WriteError()) return fail();
     // Owner first: a change of owner may clear the set-user-ID bits that the mode then restores.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (::fchown(fd, opened.st_uid, opened.st_gid) != 0) {
         // Not permitted for an ordinary user; the file keeps the caller's owner.
     }
-    if (::fchmod(fd, st.st_mode & 07777) != 0 || !copy.Sync()) return fail();
+    if (::fchmod(fd, opened.st_mode & 07777) != 0 || !copy.Sync()) return fail();
+    // What another process wrote meanwhile (an append, say) is not in the copy: rather than
+    // lose it, give up.
+    if (!Unchanged(original, opened)) return fail();
 
-    if (st.st_nlink > 1) {
-        // Every link must see the new contents: overwrite the file itself from the copy.
+    if (opened.st_nlink > 1) {
+        // Every link must see the new contents: overwrite the file itself from the copy. The room
+        // for it is reserved first, so that a full disk cannot leave a half-new file behind.
+        if (!original.Reserve(copy.Length())) return fail();
         original.SetPosition(0);
         if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
             copy.Close();
@@ -168,6 +181,12 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     }
     stream->LittleEndian = false;
     const std::uint64_t length = stream->Length();
+    // The state the audio is located in; a rewrite gives up when the file changes after it.
+    struct stat opened {};
+    if (::fstat(stream->Descriptor(), &opened) != 0) {
+        Error = kErrorCannotOpen;
+        return false;
+    }
 
     // Locate the audio. A corrupt old tag size (negative, or past the end) means no audio.
     AudioLocation audio;
@@ -233,7 +252,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
             }
             return true;
         }
-        if (!RewriteFile(*stream, f->Path(), header + block, audio, std::string(), RecoveryCopy)) {
+        if (!RewriteFile(*stream, opened, f->Path(), header + block, audio, std::string(), RecoveryCopy)) {
             Error = kErrorCannotOpen;
             return false;
         }
@@ -244,7 +263,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
         const std::string record = ID3v1Record();
         switch (audio.tag) {
             case OldTag::ID3v2Head:
-                if (!RewriteFile(*stream, f->Path(), std::string(), audio, record, RecoveryCopy)) {
+                if (!RewriteFile(*stream, opened, f->Path(), std::string(), audio, record, RecoveryCopy)) {
                     Error = kErrorCannotOpen;
                     return false;
                 }

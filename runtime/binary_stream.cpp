@@ -9,6 +9,7 @@
 
 std::function<void(std::uint64_t, std::uint64_t)> BinaryStream::ReadObserver;
 std::function<ssize_t(int, const void*, std::size_t, off_t)> BinaryStream::WriteFunction;
+std::function<int(int, int, off_t, off_t)> BinaryStream::FallocateFunction;
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -203,5 +204,24 @@ bool BinaryStream::Sync() {
         writeError_ = true;
         return false;
     }
+    return true;
+}
+
+bool BinaryStream::Reserve(std::uint64_t length) {
+    if (fd_ < 0 || !writable_) return false;
+    if (length == 0) return true;
+    const auto size = static_cast<off_t>(length);
+    const int result = FallocateFunction ? FallocateFunction(fd_, FALLOC_FL_KEEP_SIZE, 0, size)
+                                         : ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size);
+    if (result == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    // No fallocate on this file system: posix_fallocate writes zeros into holes and past the
+    // end instead, which leaves the contents as they are but may lengthen the file.
+    bufferSize_ = 0;
+    if (::posix_fallocate(fd_, 0, size) != 0) {
+        if (::ftruncate(fd_, static_cast<off_t>(length_)) != 0) writeError_ = true;
+        return false;
+    }
+    length_ = std::max(length_, length);
     return true;
 }

@@ -59,13 +59,17 @@ public:
     bool WriteError() const { return writeError_; }
     // Flushes the system's caches to the disk; false on failure (also sets WriteError).
     bool Sync();
+    // Makes sure the disk has room for the file's first length bytes, so that writing them
+    // cannot run out of space; the contents stay as they are. False when the room cannot be had.
+    bool Reserve(std::uint64_t length);
     void Close();
     int Descriptor() const { return fd_; }
 
     // Test seams. ReadObserver sees every read request (position, bytes asked for).
-    // WriteFunction replaces pwrite for every stream.
+    // WriteFunction replaces pwrite and FallocateFunction replaces fallocate for every stream.
     static std::function<void(std::uint64_t position, std::uint64_t count)> ReadObserver;
     static std::function<ssize_t(int fd, const void* data, std::size_t size, off_t offset)> WriteFunction;
+    static std::function<int(int fd, int mode, off_t offset, off_t length)> FallocateFunction;
 
 private:
     BinaryStream(int fd, bool writable, std::uint64_t length);
