@@ -25,11 +25,16 @@ enum class OldTag { None, ID3v2Head, ID3v1Tail, BareAudio };
 
 struct AudioLocation {
     OldTag tag = OldTag::None;
-    std::int64_t oldTagSize = 0;   // ID3v2 head only
+    std::int64_t oldTagSize = 0;   // ID3v2 head only: the size its header declares
+    std::int64_t oldSpace = 0;     // ID3v2 head only: the bytes after the header it takes, a footer included
     std::string oldSizeBytes;      // ID3v2 head only: header bytes 6 to 9
     std::uint64_t start = 0;       // the kept audio
     std::uint64_t length = 0;
 };
+
+// Header flag of a v2.4 tag followed by a 10-byte footer ("3DI" and the header's other fields).
+constexpr std::uint8_t kFooterFlag = 0x10;
+constexpr std::int64_t kFooterSize = 10;
 
 // The first byte that is not 0 from offset 0, read in chunks; the file's length when none.
 std::uint64_t FirstNonZero(BinaryStream& stream) {
@@ -191,12 +196,20 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     // Locate the audio. A corrupt old tag size (negative, or past the end) means no audio.
     AudioLocation audio;
     if (MagicAt(*stream, 0, "ID3")) {
-        stream->SetPosition(6);
+        const std::uint8_t version = stream->ReadByte();
+        stream->ReadByte();
+        const std::uint8_t flags = stream->ReadByte();
         audio.oldSizeBytes = stream->Read(4);
         audio.oldTagSize = AsInteger(Text::Raw(audio.oldSizeBytes));
         if (audio.oldTagSize >= 0 && 10 + static_cast<std::uint64_t>(audio.oldTagSize) <= length) {
             audio.tag = OldTag::ID3v2Head;
-            audio.start = 10 + static_cast<std::uint64_t>(audio.oldTagSize);
+            audio.oldSpace = audio.oldTagSize;
+            // The old tag's footer goes with it; it must not end up between the new tag and the audio.
+            const std::uint64_t end = 10 + static_cast<std::uint64_t>(audio.oldTagSize);
+            if (version == 4 && (flags & kFooterFlag) != 0 && end + kFooterSize <= length && MagicAt(*stream, end, "3DI")) {
+                audio.oldSpace += kFooterSize;
+            }
+            audio.start = 10 + static_cast<std::uint64_t>(audio.oldSpace);
             audio.length = length - audio.start;
         }
     } else if (length >= 128 && MagicAt(*stream, length - 128, "TAG")) {
@@ -227,7 +240,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
             return false;
         }
         const auto blockLength = static_cast<std::int64_t>(block.size());
-        const bool inPlace = audio.tag == OldTag::ID3v2Head && audio.oldTagSize >= blockLength;
+        const bool inPlace = audio.tag == OldTag::ID3v2Head && audio.oldSpace >= blockLength;
 
         // Unsynchronisation (0x80), extended header (0x40) and footer (0x10) are never applied.
         std::string header = "ID3";
@@ -235,9 +248,9 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
         header += static_cast<char>(TAGBugVersion & 0xFF);
         header += static_cast<char>(FileFlags & 0xFF & ~0xD0);
         // In place the old tag's whole space stays the tag: the zeros after the frames are its padding.
-        const std::int64_t declared = inPlace ? audio.oldTagSize : blockLength;
+        const std::int64_t declared = inPlace ? audio.oldSpace : blockLength;
         if (inPlace && declared > kLargestSynchSafe) {
-            header += audio.oldSizeBytes;  // a plain-binary old size; it still reads back as the same size
+            header += audio.oldSizeBytes;  // a plain-binary old size; it still reads back as the old size
         } else {
             const auto size = static_cast<std::uint32_t>(AsSynchSafe(static_cast<double>(declared)));
             for (int i = 3; i >= 0; --i) header += static_cast<char>((size >> (8 * i)) & 0xFF);
@@ -246,7 +259,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
         if (inPlace) {
             stream->SetPosition(0);
             stream->Write(header + block);
-            if (!WriteZeros(*stream, static_cast<std::uint64_t>(audio.oldTagSize - blockLength)) || !stream->Sync()) {
+            if (!WriteZeros(*stream, static_cast<std::uint64_t>(audio.oldSpace - blockLength)) || !stream->Sync()) {
                 Error = kErrorCannotOpen;
                 return false;
             }
@@ -262,12 +275,16 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     if (TAGMajorVersion == 1) {
         const std::string record = ID3v1Record();
         switch (audio.tag) {
-            case OldTag::ID3v2Head:
-                if (!RewriteFile(*stream, opened, f->Path(), std::string(), audio, record, RecoveryCopy)) {
+            case OldTag::ID3v2Head: {
+                // A record that already ends the audio is replaced, not kept inside it.
+                AudioLocation kept = audio;
+                if (kept.length >= 128 && MagicAt(*stream, kept.start + kept.length - 128, "TAG")) kept.length -= 128;
+                if (!RewriteFile(*stream, opened, f->Path(), std::string(), kept, record, RecoveryCopy)) {
                     Error = kErrorCannotOpen;
                     return false;
                 }
                 return true;
+            }
             case OldTag::ID3v1Tail: {
                 stream->SetPosition(length - 128);
                 const std::string old = stream->Read(128);

@@ -50,6 +50,13 @@ std::string Record(const std::string& title) {
 
 std::string OldRecord() { return test::ID3v1Record("Old"); }
 
+// An old ID3v2.4 tag of size bytes with a footer: "3DI" and the header's other fields.
+std::string OldTagWithFooter(std::uint32_t size) {
+    std::string body = test::Frame24("TIT2", std::string("\x03Old", 4));
+    body.resize(size, '\0');
+    return test::TagHeader(4, size, 0x10) + body.substr(0, size) + "3DI" + std::string("\x04\0\x10", 3) + test::Synchsafe(size);
+}
+
 ino_t InodeOf(int fd) {
     struct stat st {};
     ::fstat(fd, &st);
@@ -101,7 +108,7 @@ TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
         {"bare after zeros", zeros + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + zeros + kAudio},
         {"lower-case head", "id3" + head50.substr(3) + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
         {"v1: head", head50 + kAudio, 1, kAudio + Record("Hi")},
-        {"v1: head and tail", head50 + kAudio + OldRecord(), 1, kAudio + OldRecord() + Record("Hi")},
+        {"v1: head and tail", head50 + kAudio + OldRecord(), 1, kAudio + Record("Hi")},
         {"v1: tail", kAudio + OldRecord(), 1, kAudio + Record("Hi")},
         {"v1: bare", kAudio, 1, kAudio + Record("Hi")},
     };
@@ -443,6 +450,34 @@ TEST(TagWriting, FileWithTheLongestNameIsRewritten) {
     EXPECT_EQ(m.Error, 0);
     EXPECT_EQ(test::ReadFileBytes(file), test::TagHeader(4, 30) + kBlock24 + kAudio);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({file.filename().string()}));
+}
+
+TEST(TagWriting, OldFooterGoesWithTheOldTag) {
+    struct Case {
+        const char* name;
+        std::string before;
+        int major;
+        std::string after;
+    };
+    std::string flagOnly = OldTag(50);
+    flagOnly.replace(3, 3, std::string("\x04\0\x10", 3));  // v2.4, footer flag, but no footer follows
+    const Case cases[] = {
+        {"rewrite", OldTagWithFooter(10) + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
+        {"in place", OldTagWithFooter(50) + kAudio, 2, test::TagHeader(4, 60) + kBlock24 + std::string(30, '\0') + kAudio},
+        {"in place in the footer's room", OldTagWithFooter(25) + kAudio, 2,
+         test::TagHeader(4, 35) + kBlock24 + std::string(5, '\0') + kAudio},
+        {"v1", OldTagWithFooter(50) + kAudio, 1, kAudio + Record("Hi")},
+        {"flag without a footer", flagOnly + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path file = dir / "a.mp3";
+        test::WriteFileBytes(file, c.before);
+        AudioMetaData m = c.major == 2 ? WriterFor(4) : AudioMetaData(1, 1, 1);
+        m.Title = Text("Hi");
+        EXPECT_TRUE(Write(m, file)) << c.name;
+        EXPECT_EQ(test::HexOf(test::ReadFileBytes(file)), test::HexOf(c.after)) << c.name;
+    }
 }
 
 // The new size is reserved on a hard-linked file before its first byte is overwritten; when
