@@ -62,32 +62,29 @@ def mp3(base, path, i):
         tag.save(path, v1=2 if kind == 2 else 0, v2_version=3 if kind == 0 else 4)
 
 
-def m4a(base, path, i):
+# Item names by field; the track number goes its own way in each format.
+MP4_ITEMS = {"title": "\xa9nam", "artist": "\xa9ART", "album": "\xa9alb", "year": "\xa9day", "genre": "\xa9gen",
+             "comment": "\xa9cmt"}
+ASF_ATTRIBUTES = {"title": "Title", "artist": "Author", "album": "WM/AlbumTitle", "year": "WM/Year",
+                  "genre": "WM/Genre", "comment": "Description"}
+
+
+def tagged_copy(base, path, i, open_tags, names, track_name, track_value):
     shutil.copyfile(base, path)
     t = texts(i)
-    f = MP4(path)
-    f["\xa9nam"] = t["title"]
-    f["\xa9ART"] = t["artist"]
-    f["\xa9alb"] = t["album"]
-    f["trkn"] = [t["track"]]
-    f["\xa9day"] = t["year"]
-    f["\xa9gen"] = t["genre"]
-    f["\xa9cmt"] = t["comment"]
+    f = open_tags(path)
+    for field, name in names.items():
+        f[name] = t[field]
+    f[track_name] = track_value(t["track"])
     f.save()
+
+
+def m4a(base, path, i):
+    tagged_copy(base, path, i, MP4, MP4_ITEMS, "trkn", lambda track: [track])
 
 
 def wma(base, path, i):
-    shutil.copyfile(base, path)
-    t = texts(i)
-    f = ASF(path)
-    f["Title"] = t["title"]
-    f["Author"] = t["artist"]
-    f["WM/AlbumTitle"] = t["album"]
-    f["WM/TrackNumber"] = str(t["track"][0])
-    f["WM/Year"] = t["year"]
-    f["WM/Genre"] = t["genre"]
-    f["Description"] = t["comment"]
-    f.save()
+    tagged_copy(base, path, i, ASF, ASF_ATTRIBUTES, "WM/TrackNumber", lambda track: str(track[0]))
 
 
 def picture(size):

@@ -97,6 +97,8 @@ TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
     const std::string head30 = OldTag(30);
     const std::string head10 = OldTag(10);
     const std::string zeros = std::string(3, '\0');
+    std::string footerFlagOnly = OldTag(50);
+    footerFlagOnly.replace(3, 3, std::string("\x04\0\x10", 3));  // v2.4, the footer flag, but no footer
     const Case cases[] = {
         // ID3v2 head, room enough: in place, the old size stays declared, the rest is padding.
         {"head, S > B", head50 + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
@@ -111,6 +113,15 @@ TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
         {"v1: head and tail", head50 + kAudio + OldRecord(), 1, kAudio + Record("Hi")},
         {"v1: tail", kAudio + OldRecord(), 1, kAudio + Record("Hi")},
         {"v1: bare", kAudio, 1, kAudio + Record("Hi")},
+        // A v2.4 footer is part of the old tag.
+        {"head with footer, rewrite", OldTagWithFooter(10) + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
+        {"head with footer, in place", OldTagWithFooter(50) + kAudio, 2,
+         test::TagHeader(4, 60) + kBlock24 + std::string(30, '\0') + kAudio},
+        {"head with footer, in place in the footer's room", OldTagWithFooter(25) + kAudio, 2,
+         test::TagHeader(4, 35) + kBlock24 + std::string(5, '\0') + kAudio},
+        {"v1: head with footer", OldTagWithFooter(50) + kAudio, 1, kAudio + Record("Hi")},
+        {"footer flag without a footer", footerFlagOnly + kAudio, 2,
+         test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -450,34 +461,6 @@ TEST(TagWriting, FileWithTheLongestNameIsRewritten) {
     EXPECT_EQ(m.Error, 0);
     EXPECT_EQ(test::ReadFileBytes(file), test::TagHeader(4, 30) + kBlock24 + kAudio);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({file.filename().string()}));
-}
-
-TEST(TagWriting, OldFooterGoesWithTheOldTag) {
-    struct Case {
-        const char* name;
-        std::string before;
-        int major;
-        std::string after;
-    };
-    std::string flagOnly = OldTag(50);
-    flagOnly.replace(3, 3, std::string("\x04\0\x10", 3));  // v2.4, footer flag, but no footer follows
-    const Case cases[] = {
-        {"rewrite", OldTagWithFooter(10) + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
-        {"in place", OldTagWithFooter(50) + kAudio, 2, test::TagHeader(4, 60) + kBlock24 + std::string(30, '\0') + kAudio},
-        {"in place in the footer's room", OldTagWithFooter(25) + kAudio, 2,
-         test::TagHeader(4, 35) + kBlock24 + std::string(5, '\0') + kAudio},
-        {"v1", OldTagWithFooter(50) + kAudio, 1, kAudio + Record("Hi")},
-        {"flag without a footer", flagOnly + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
-    };
-    for (const auto& c : cases) {
-        test::TempDir dir;
-        const fs::path file = dir / "a.mp3";
-        test::WriteFileBytes(file, c.before);
-        AudioMetaData m = c.major == 2 ? WriterFor(4) : AudioMetaData(1, 1, 1);
-        m.Title = Text("Hi");
-        EXPECT_TRUE(Write(m, file)) << c.name;
-        EXPECT_EQ(test::HexOf(test::ReadFileBytes(file)), test::HexOf(c.after)) << c.name;
-    }
 }
 
 // The new size is reserved on a hard-linked file before its first byte is overwritten; when
