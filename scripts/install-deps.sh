@@ -3,14 +3,16 @@
 # tools, "bench" adds to those what only the benchmarks use.
 set -euo pipefail
 what=${1:-run}
+bench=false
+if [ "$what" = bench ]; then what=test; bench=true; fi
 packages=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
           qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
           libavformat-dev libavcodec-dev libavutil-dev)
-if [ "$what" = test ] || [ "$what" = bench ]; then
+if [ "$what" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              ffmpeg lame python3-mutagen xvfb xauth libssl-dev)
 fi
-if [ "$what" = bench ]; then
+if [ "$bench" = true ]; then
   packages+=(libtag1-dev)
 fi
 sudo=""
