@@ -60,7 +60,9 @@ public:
     // Flushes the system's caches to the disk; false on failure (also sets WriteError).
     bool Sync();
     // Makes sure the disk has room for the file's first length bytes, so that writing them
-    // cannot run out of space; the contents stay as they are. False when the room cannot be had.
+    // cannot run out of space. The contents stay as they are; where the file system cannot
+    // reserve room otherwise, a shorter file grows to length with zero bytes. False when the
+    // room cannot be had, and then the file keeps its length.
     bool Reserve(std::uint64_t length);
     void Close();
     int Descriptor() const { return fd_; }
