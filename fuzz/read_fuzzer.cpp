@@ -1,7 +1,9 @@
 // libFuzzer target: each input becomes a file that AudioMetaData.Read reads.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -10,23 +12,27 @@
 
 namespace {
 
-// One scratch file per process, rewritten for every input and removed at exit.
-const std::string& ScratchPath() {
-    static const std::string path = [] {
-        std::string name = "/tmp/korvane-fuzz-XXXXXX.mp3";
-        const int fd = ::mkstemps(name.data(), 4);
+// One scratch file per process in the temporary folder, rewritten for every input and removed
+// at exit. Its name is kept in storage that is never destroyed: exit handlers run after the
+// destructors of statics made later than they were registered.
+const char* ScratchPath() {
+    static char path[4096] = {};
+    if (path[0] == '\0') {
+        const std::string pattern = (std::filesystem::temp_directory_path() / "korvane-fuzz-XXXXXX.mp3").string();
+        if (pattern.size() >= sizeof path) std::abort();
+        std::copy(pattern.begin(), pattern.end(), path);
+        const int fd = ::mkstemps(path, 4);
         if (fd < 0) std::abort();
         ::close(fd);
-        std::atexit([] { ::unlink(ScratchPath().c_str()); });
-        return name;
-    }();
+        std::atexit([] { ::unlink(path); });
+    }
     return path;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = ScratchPath();
+    const char* path = ScratchPath();
     {
         std::unique_ptr<BinaryStream> stream = BinaryStream::Create(path);
         if (!stream) std::abort();

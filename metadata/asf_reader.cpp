@@ -139,7 +139,7 @@ Text AudioMetaData::ReadASFValue(BinaryStream& stream, std::int32_t type, std::u
             const std::uint64_t available = stream.EndOfFile() ? 0 : stream.Length() - stream.Position();
             return ReadWindowsUTF16String(stream, static_cast<std::int32_t>(std::min(length, available)));
         }
-        case 1: return Text::Raw(stream.Read(length));
+        case 1: return stream.ReadShared(length);  // a picture shares these bytes
         case 2: return Text(Format(inRecord ? stream.ReadUInt16() : stream.ReadUInt32(), "0"));
         case 3: return Text(Format(stream.ReadUInt32(), "0"));
         case 4: {

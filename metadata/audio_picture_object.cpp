@@ -33,7 +33,7 @@ std::unique_ptr<FolderItem> AudioPictureObject::value() const {
     auto [path, fd] = CreateTemporaryFile(extension);
     if (fd < 0) return nullptr;
     BinaryStream stream(fd, true);
-    stream.Write(RAWPictureData.Bytes());
+    stream.Write(RAWPictureData.View());
     const bool failed = stream.WriteError();
     stream.Close();
     if (failed) throw RuntimeException("cannot write the picture to " + path.string());

@@ -3,8 +3,9 @@
 // A rewrite never empties the file: the new file (tag, then the kept audio copied in chunks)
 // is built in a temporary file beside the real one, synced, given the original's mode and
 // owner, and renamed over it. A file with several hard links is instead overwritten from the
-// synced temporary copy, which is removed only afterwards. Any failure after the file was
-// opened gives False with Error 3.
+// synced temporary copy, once the disk room for it is reserved, and the copy is removed only
+// afterwards. A rewrite gives up when the file changed while it was copied. Any failure after
+// the file was opened gives False with Error 3.
 #include "metadata/audio_metadata.h"
 
 #include <cerrno>
@@ -24,11 +25,16 @@ enum class OldTag { None, ID3v2Head, ID3v1Tail, BareAudio };
 
 struct AudioLocation {
     OldTag tag = OldTag::None;
-    std::int64_t oldTagSize = 0;   // ID3v2 head only
+    std::int64_t oldTagSize = 0;   // ID3v2 head only: the size its header declares
+    std::int64_t oldSpace = 0;     // ID3v2 head only: the bytes after the header it takes, a footer included
     std::string oldSizeBytes;      // ID3v2 head only: header bytes 6 to 9
     std::uint64_t start = 0;       // the kept audio
     std::uint64_t length = 0;
 };
+
+// Header flag of a v2.4 tag followed by a 10-byte footer ("3DI" and the header's other fields).
+constexpr std::uint8_t kFooterFlag = 0x10;
+constexpr std::int64_t kFooterSize = 10;
 
 // The first byte that is not 0 from offset 0, read in chunks; the file's length when none.
 std::uint64_t FirstNonZero(BinaryStream& stream) {
@@ -78,17 +84,24 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
-// Replaces the file behind original (the stream open on it, read-write) with prefix, the
-// kept audio and suffix. On failure the file is unchanged and the temporary file removed,
-// except when a hard-linked file failed while being overwritten: then the complete copy is
-// left and named in recoveryCopy.
-bool RewriteFile(BinaryStream& original, const std::filesystem::path& path, const std::string& prefix,
-                 const AudioLocation& audio, const std::string& suffix, std::string& recoveryCopy) {
+// Whether the file behind stream still has the size the stream found when it was opened, which
+// the audio was located by, and the modification time it had then.
+bool Unchanged(const BinaryStream& stream, const struct stat& opened) {
+    struct stat now {};
+    return ::fstat(stream.Descriptor(), &now) == 0 && static_cast<std::uint64_t>(now.st_size) == stream.Length() &&
+           now.st_mtim.tv_sec == opened.st_mtim.tv_sec && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
+}
+
+// Replaces the file behind original (the stream open on it, read-write; opened is its state
+// when it was opened) with prefix, the kept audio and suffix. On failure the file is unchanged
+// and the temporary file removed, except when a hard-linked file failed while being
+// overwritten: then the complete copy is left and named in recoveryCopy.
+bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::filesystem::path& path,
+                 const std::string& prefix, const AudioLocation& audio, const std::string& suffix,
+                 std::string& recoveryCopy) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);  // follows symbolic links
     if (ec) return false;
-    struct stat st {};
-    if (::fstat(original.Descriptor(), &st) != 0) return false;
 
     // At most 64 bytes of the file's name: the temporary name must stay within the system's
     // limit for one name (255 bytes) also when the file's own name is that long.
@@ -108,13 +121,18 @@ bool RewriteFile(BinaryStream& original, const std::filesystem::path& path, cons
     copy.Write(suffix);
     if (copy.WriteError()) return fail();
     // Owner first: a change of owner may clear the set-user-ID bits that the mode then restores.
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    if (::fchown(fd, opened.st_uid, opened.st_gid) != 0) {
         // Not permitted for an ordinary user; the file keeps the caller's owner.
     }
-    if (::fchmod(fd, st.st_mode & 07777) != 0 || !copy.Sync()) return fail();
+    if (::fchmod(fd, opened.st_mode & 07777) != 0 || !copy.Sync()) return fail();
+    // What another process wrote meanwhile (an append, say) is not in the copy: rather than
+    // lose it, give up.
+    if (!Unchanged(original, opened)) return fail();
 
-    if (st.st_nlink > 1) {
-        // Every link must see the new contents: overwrite the file itself from the copy.
+    if (opened.st_nlink > 1) {
+        // Every link must see the new contents: overwrite the file itself from the copy. The room
+        // for it is reserved first, so that a full disk cannot leave a half-new file behind.
+        if (!original.Reserve(copy.Length())) return fail();
         original.SetPosition(0);
         if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
             copy.Close();
@@ -168,16 +186,30 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     }
     stream->LittleEndian = false;
     const std::uint64_t length = stream->Length();
+    // The state the audio is located in; a rewrite gives up when the file changes after it.
+    struct stat opened {};
+    if (::fstat(stream->Descriptor(), &opened) != 0) {
+        Error = kErrorCannotOpen;
+        return false;
+    }
 
     // Locate the audio. A corrupt old tag size (negative, or past the end) means no audio.
     AudioLocation audio;
     if (MagicAt(*stream, 0, "ID3")) {
-        stream->SetPosition(6);
+        const std::uint8_t version = stream->ReadByte();
+        stream->ReadByte();
+        const std::uint8_t flags = stream->ReadByte();
         audio.oldSizeBytes = stream->Read(4);
         audio.oldTagSize = AsInteger(Text::Raw(audio.oldSizeBytes));
         if (audio.oldTagSize >= 0 && 10 + static_cast<std::uint64_t>(audio.oldTagSize) <= length) {
             audio.tag = OldTag::ID3v2Head;
-            audio.start = 10 + static_cast<std::uint64_t>(audio.oldTagSize);
+            audio.oldSpace = audio.oldTagSize;
+            // The old tag's footer goes with it; it must not end up between the new tag and the audio.
+            const std::uint64_t end = 10 + static_cast<std::uint64_t>(audio.oldTagSize);
+            if (version == 4 && (flags & kFooterFlag) != 0 && end + kFooterSize <= length && MagicAt(*stream, end, "3DI")) {
+                audio.oldSpace += kFooterSize;
+            }
+            audio.start = 10 + static_cast<std::uint64_t>(audio.oldSpace);
             audio.length = length - audio.start;
         }
     } else if (length >= 128 && MagicAt(*stream, length - 128, "TAG")) {
@@ -208,7 +240,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
             return false;
         }
         const auto blockLength = static_cast<std::int64_t>(block.size());
-        const bool inPlace = audio.tag == OldTag::ID3v2Head && audio.oldTagSize >= blockLength;
+        const bool inPlace = audio.tag == OldTag::ID3v2Head && audio.oldSpace >= blockLength;
 
         // Unsynchronisation (0x80), extended header (0x40) and footer (0x10) are never applied.
         std::string header = "ID3";
@@ -216,9 +248,9 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
         header += static_cast<char>(TAGBugVersion & 0xFF);
         header += static_cast<char>(FileFlags & 0xFF & ~0xD0);
         // In place the old tag's whole space stays the tag: the zeros after the frames are its padding.
-        const std::int64_t declared = inPlace ? audio.oldTagSize : blockLength;
+        const std::int64_t declared = inPlace ? audio.oldSpace : blockLength;
         if (inPlace && declared > kLargestSynchSafe) {
-            header += audio.oldSizeBytes;  // a plain-binary old size; it still reads back as the same size
+            header += audio.oldSizeBytes;  // a plain-binary old size; it still reads back as the old size
         } else {
             const auto size = static_cast<std::uint32_t>(AsSynchSafe(static_cast<double>(declared)));
             for (int i = 3; i >= 0; --i) header += static_cast<char>((size >> (8 * i)) & 0xFF);
@@ -227,13 +259,13 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
         if (inPlace) {
             stream->SetPosition(0);
             stream->Write(header + block);
-            if (!WriteZeros(*stream, static_cast<std::uint64_t>(audio.oldTagSize - blockLength)) || !stream->Sync()) {
+            if (!WriteZeros(*stream, static_cast<std::uint64_t>(audio.oldSpace - blockLength)) || !stream->Sync()) {
                 Error = kErrorCannotOpen;
                 return false;
             }
             return true;
         }
-        if (!RewriteFile(*stream, f->Path(), header + block, audio, std::string(), RecoveryCopy)) {
+        if (!RewriteFile(*stream, opened, f->Path(), header + block, audio, std::string(), RecoveryCopy)) {
             Error = kErrorCannotOpen;
             return false;
         }
@@ -243,12 +275,16 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     if (TAGMajorVersion == 1) {
         const std::string record = ID3v1Record();
         switch (audio.tag) {
-            case OldTag::ID3v2Head:
-                if (!RewriteFile(*stream, f->Path(), std::string(), audio, record, RecoveryCopy)) {
+            case OldTag::ID3v2Head: {
+                // A record that already ends the audio is replaced, not kept inside it.
+                AudioLocation kept = audio;
+                if (kept.length >= 128 && MagicAt(*stream, kept.start + kept.length - 128, "TAG")) kept.length -= 128;
+                if (!RewriteFile(*stream, opened, f->Path(), std::string(), kept, record, RecoveryCopy)) {
                     Error = kErrorCannotOpen;
                     return false;
                 }
                 return true;
+            }
             case OldTag::ID3v1Tail: {
                 stream->SetPosition(length - 128);
                 const std::string old = stream->Read(128);

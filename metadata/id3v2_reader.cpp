@@ -47,6 +47,10 @@ public:
             stream_.SetPosition(position);
         }
     }
+    Text ReadShared(std::uint64_t count) {
+        if (!inMemory_) return stream_.ReadShared(count);
+        return Text::Raw(Read(count));
+    }
     std::string Read(std::uint64_t count) {
         if (!inMemory_) return stream_.Read(count);
         if (memoryPosition_ >= memory_.size()) return {};
@@ -64,35 +68,35 @@ private:
     bool inMemory_ = false;
 };
 
-std::uint8_t ByteOf(const std::string& bytes, std::size_t i) {
+std::uint8_t ByteOf(std::string_view bytes, std::size_t i) {
     return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
 }
 
-std::uint32_t Plain(const std::string& bytes, std::size_t offset, std::size_t size) {
+std::uint32_t Plain(std::string_view bytes, std::size_t offset, std::size_t size) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < size; ++i) value = (value << 8) | ByteOf(bytes, offset + i);
     return value;
 }
 
-std::uint32_t Synchsafe(const std::string& bytes, std::size_t offset) {
+std::uint32_t Synchsafe(std::string_view bytes, std::size_t offset) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) value = (value << 7) | (ByteOf(bytes, offset + i) & 0x7F);
     return value;
 }
 
 // Each FF 00 becomes FF.
-std::string Resynchronise(const std::string& bytes) {
+std::string Resynchronise(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t start = 0;
     while (start < bytes.size()) {
         YieldToOthers();
         const std::size_t hit = bytes.find(std::string_view("\xFF\x00", 2), start);
-        if (hit == std::string::npos) {
-            out.append(bytes, start, std::string::npos);
+        if (hit == std::string_view::npos) {
+            out.append(bytes.substr(start));
             break;
         }
-        out.append(bytes, start, hit + 1 - start);
+        out.append(bytes.substr(start, hit + 1 - start));
         start = hit + 2;
     }
     return out;
@@ -100,25 +104,42 @@ std::string Resynchronise(const std::string& bytes) {
 
 bool IsFrameIDCharacter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Whether the v2.4 frames from offset first to the tag's end (the end of tag) chain consistently
-// with sizes read synchsafe (or plain): each next header carries an ID of four characters
-// A-Z/0-9, or padding (zeros to the end) follows, or the tag ends exactly. frames counts the
-// headers walked, to choose between two readings that both fail.
-bool WalksConsistently(const std::string& tag, std::size_t first, bool synchsafe, std::size_t& frames) {
+// Whether only zero bytes lie from position to end.
+bool OnlyZerosUpTo(TagSource& source, std::uint64_t position, std::uint64_t end) {
+    constexpr std::uint64_t kStep = 64 * 1024;
+    source.SetPosition(position);
+    while (position < end) {
+        const std::string bytes = source.Read(std::min(kStep, end - position));
+        if (bytes.empty()) return true;
+        if (bytes.find_first_not_of('\0') != std::string::npos) return false;
+        position += bytes.size();
+    }
+    return true;
+}
+
+// Whether the v2.4 frames from first to the tag's end chain consistently with sizes read
+// synchsafe (or plain): each next header carries an ID of four characters A-Z/0-9, or padding
+// (zeros to the end) follows, or the tag ends exactly. frames counts the headers walked, to
+// choose between two readings that both fail. Only the frame headers are read (and padding),
+// so that the payloads are read once, by the frame walk.
+bool WalksConsistently(TagSource& source, std::uint64_t first, std::uint64_t end, bool synchsafe, std::size_t& frames) {
     frames = 0;
-    std::size_t position = first;
+    std::uint64_t position = first;
     while (true) {
         YieldToOthers();
-        if (position == tag.size()) return true;
-        if (tag.find_first_not_of('\0', position) == std::string::npos) return true;
-        if (position + 10 > tag.size()) return false;
+        if (position == end) return true;
+        source.SetPosition(position);
+        const std::string header = source.Read(std::min<std::uint64_t>(10, end - position));
+        const bool zeros = header.find_first_not_of('\0') == std::string::npos;
+        if (zeros && OnlyZerosUpTo(source, position + header.size(), end)) return true;
+        if (header.size() < 10) return false;
         for (std::size_t i = 0; i < 4; ++i) {
-            if (!IsFrameIDCharacter(ByteOf(tag, position + i))) return false;
+            if (!IsFrameIDCharacter(ByteOf(header, i))) return false;
         }
-        const std::uint64_t size = synchsafe ? Synchsafe(tag, position + 4) : Plain(tag, position + 4, 4);
+        const std::uint64_t size = synchsafe ? Synchsafe(header, 4) : Plain(header, 4, 4);
         ++frames;
-        if (size > tag.size() - position - 10) return false;
-        position += 10 + static_cast<std::size_t>(size);
+        if (size > end - position - 10) return false;
+        position += 10 + size;
     }
 }
 
@@ -143,7 +164,7 @@ void ApplyNumberPair(const Text& text, std::int32_t& number, std::int32_t& count
 }
 
 // The frame's first 32 bytes without 00 bytes, for the log.
-std::string Printable(const std::string& payload) {
+std::string Printable(std::string_view payload) {
     return ReplaceAll(payload, std::string_view("\0", 1), "").substr(0, 32);
 }
 
@@ -195,15 +216,15 @@ void AudioMetaData::ReadID3Block(BinaryStream& stream) {
     bool synchsafeFrames = true;
     if (version == 4 && tagEnd > static_cast<std::int64_t>(source.Position())) {
         const std::uint64_t first = source.Position();
-        const std::uint64_t available = std::min<std::uint64_t>(static_cast<std::uint64_t>(tagEnd), source.Length());
-        if (available > first) {
-            const std::string tag = source.Read(available - first);
-            source.SetPosition(first);
+        const std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(tagEnd), source.Length());
+        if (end > first) {
             std::size_t synchsafeFramesWalked = 0;
             std::size_t plainFramesWalked = 0;
-            const bool synchsafeFits = WalksConsistently(tag, 0, true, synchsafeFramesWalked);
-            const bool plainFits = WalksConsistently(tag, 0, false, plainFramesWalked);
-            if (!synchsafeFits) synchsafeFrames = !plainFits && synchsafeFramesWalked >= plainFramesWalked;
+            if (!WalksConsistently(source, first, end, true, synchsafeFramesWalked)) {
+                const bool plainFits = WalksConsistently(source, first, end, false, plainFramesWalked);
+                synchsafeFrames = !plainFits && synchsafeFramesWalked >= plainFramesWalked;
+            }
+            source.SetPosition(first);
         }
     }
 
@@ -235,10 +256,11 @@ void AudioMetaData::ReadID3Block(BinaryStream& stream) {
         }
         if (frameSize < 1) break;
 
-        std::string payload = source.Read(static_cast<std::uint64_t>(frameSize));
+        // AllTags and a picture read from the payload share its bytes.
+        Text data = source.ReadShared(static_cast<std::uint64_t>(frameSize));
         if (DumpAllTags) {
             Log("\"" + id + "\" (len: " + Str(frameSize) + " flags: " + flagsText +
-                " encoding: " + Str(ByteOf(payload, 0)) + ") = \"" + Printable(payload) + "\"");
+                " encoding: " + Str(ByteOf(data.View(), 0)) + ") = \"" + Printable(data.View()) + "\"");
         }
 
         // Compressed or encrypted frames are kept as read and set no property.
@@ -251,15 +273,14 @@ void AudioMetaData::ReadID3Block(BinaryStream& stream) {
                 std::size_t skip = 0;
                 if ((formatFlags & kV24Grouped) != 0) skip += 1;
                 if ((formatFlags & kV24DataLength) != 0) skip += 4;
-                payload.erase(0, std::min(skip, payload.size()));
+                if (skip > 0) data = data.PartB(skip);
                 if ((formatFlags & kV24Unsynchronised) != 0 || (flags & kTagUnsynchronised) != 0) {
-                    payload = Resynchronise(payload);
+                    data = Text::Raw(Resynchronise(data.View()));
                 }
             }
         }
 
         const Text idText = Text::Raw(id);
-        const Text data = Text::Raw(payload);
         AllTags->SetValue(idText, data);
 
         if (!opaque) {

@@ -1,6 +1,7 @@
 // MPEG-4 reading: the top-level atom walk, the "moov"/"udta"/"meta"/"ilst" containers and the item atoms.
 #include "metadata/audio_metadata.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "metadata/audio_picture_object.h"
@@ -26,25 +27,28 @@ bool NameIsAnyOf(const Text& name, std::initializer_list<const char*> literals) 
 // 12 locale, 16 the value. Fixed fields past the end of the bytes read count as zero bytes.
 class ItemBody {
 public:
-    explicit ItemBody(std::string bytes) : bytes_(std::move(bytes)) {
-        padded_ = MemoryBlock::FromBytes(bytes_ + std::string(kFieldsEnd, '\0'));
+    // The bytes are shared with the picture that a "covr" item becomes.
+    explicit ItemBody(Text bytes) : bytes_(std::move(bytes)) {
+        const std::string_view view = bytes_.View();
+        padded_ = MemoryBlock::FromBytes(std::string(view.substr(0, std::min(view.size(), kFieldsEnd))) +
+                                         std::string(kFieldsEnd, '\0'));
         padded_.LittleEndian = false;
     }
-    const std::string& Bytes() const { return bytes_; }
     std::int32_t Long(std::size_t offset) const { return padded_.Long(offset); }
     std::int16_t Short(std::size_t offset) const { return padded_.Short(offset); }
     bool HasDataAtom() const { return EqualsIgnoringCase(padded_.StringValue(4, 4), "data"); }
     // The bytes from offset up to the first zero byte or the end of the body.
     std::string CStringFrom(std::size_t offset) const {
-        if (offset >= bytes_.size()) return {};
-        const std::size_t zero = bytes_.find('\0', offset);
-        return bytes_.substr(offset, zero == std::string::npos ? std::string::npos : zero - offset);
+        const std::string_view view = bytes_.View();
+        if (offset >= view.size()) return {};
+        const std::size_t zero = view.find('\0', offset);
+        return std::string(view.substr(offset, zero == std::string_view::npos ? std::string_view::npos : zero - offset));
     }
-    std::string From(std::size_t offset) const { return offset < bytes_.size() ? bytes_.substr(offset) : std::string(); }
+    Text From(std::size_t offset) const { return bytes_.PartB(offset); }
 
 private:
     static constexpr std::size_t kFieldsEnd = 24;
-    std::string bytes_;
+    Text bytes_;
     MemoryBlock padded_;
 };
 
@@ -109,7 +113,7 @@ void AudioMetaData::ReadQTAtom(BinaryStream& stream, double size, std::int32_t d
 // One item atom whose 8-byte header has been read: its body, its value text, the item table.
 void AudioMetaData::ReadQTItem(BinaryStream& stream, const Text& name, std::int32_t size) {
     // Only the bytes the file holds are read, whatever the declared size.
-    const ItemBody body(stream.Read(static_cast<std::uint64_t>(size) - 8));
+    const ItemBody body(stream.ReadShared(static_cast<std::uint64_t>(size) - 8));
 
     Text value;
     std::int64_t firstNumber = 0;
@@ -160,7 +164,7 @@ void AudioMetaData::ReadQTItem(BinaryStream& stream, const Text& name, std::int3
     } else if (NameIs(name, "\xC2\xA9" "too")) {
         EncoderUsed = value;
     } else if (NameIs(name, "covr")) {
-        artwork.push_back(createPicture(Text::Raw(body.From(16))));
+        artwork.push_back(createPicture(body.From(16)));
     } else if (NameIs(name, "cprt")) {
         Copyright = value;
     } else if (NameIs(name, "\xC2\xA9" "lyr")) {

@@ -15,55 +15,51 @@
 
 namespace {
 
-std::uint8_t ByteAt(const std::string& bytes, std::size_t offset) {
+std::uint8_t ByteAt(std::string_view bytes, std::size_t offset) {
     return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : 0;
 }
 
-std::string From(const std::string& bytes, std::size_t offset) {
-    return offset < bytes.size() ? bytes.substr(offset) : std::string();
-}
-
 // Bytes from offset up to the first 00; next is set past that 00 (or to the end when there is none).
-std::string ZeroTerminated(const std::string& bytes, std::size_t offset, std::size_t& next) {
+std::string ZeroTerminated(std::string_view bytes, std::size_t offset, std::size_t& next) {
     if (offset >= bytes.size()) {
         next = bytes.size();
         return {};
     }
     const std::size_t end = bytes.find('\0', offset);
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
         next = bytes.size();
-        return bytes.substr(offset);
+        return std::string(bytes.substr(offset));
     }
     next = end + 1;
-    return bytes.substr(offset, end - offset);
+    return std::string(bytes.substr(offset, end - offset));
 }
 
 // First aligned unit 00 00 at from, from + 2, ... lying wholly inside bytes; npos if none.
-std::size_t AlignedTerminator(const std::string& bytes, std::size_t from) {
+std::size_t AlignedTerminator(std::string_view bytes, std::size_t from) {
     for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
         YieldToOthers();
         if (bytes[i] == '\0' && bytes[i + 1] == '\0') return i;
     }
-    return std::string::npos;
+    return std::string_view::npos;
 }
 
 // The description field at s in the given encoding; sets the object's Description and returns
 // the offset where the picture data starts.
-std::size_t ReadDescription(const std::string& data, std::size_t s, std::uint8_t encoding, AudioPictureObject& picture) {
+std::size_t ReadDescription(std::string_view data, std::size_t s, std::uint8_t encoding, AudioPictureObject& picture) {
     std::size_t next = data.size();
     switch (encoding) {
         case 1: {
             // A byte-order mark (FF FE little-endian, anything else big-endian), skipped either way.
             const bool littleEndian = ByteAt(data, s) == 0xFF && ByteAt(data, s + 1) == 0xFE;
             const std::size_t unit = AlignedTerminator(data, s + 2);
-            if (unit == std::string::npos) return s + 4;
-            picture.Description = Text(UTF16ToUTF8(std::string_view(data).substr(s + 2, unit - s - 2), !littleEndian));
+            if (unit == std::string_view::npos) return s + 4;
+            picture.Description = Text(UTF16ToUTF8(data.substr(s + 2, unit - s - 2), !littleEndian));
             return unit + 2;
         }
         case 2: {
             const std::size_t unit = AlignedTerminator(data, s);
-            if (unit == std::string::npos) return s;
-            picture.Description = Text(UTF16ToUTF8(std::string_view(data).substr(s, unit - s), true));
+            if (unit == std::string_view::npos) return s;
+            picture.Description = Text(UTF16ToUTF8(data.substr(s, unit - s), true));
             return unit + 2;
         }
         case 3:
@@ -75,8 +71,10 @@ std::size_t ReadDescription(const std::string& data, std::size_t s, std::uint8_t
     }
 }
 
-void ReadPIC(const std::string& data, AudioPictureObject& picture) {
-    const std::string code = data.substr(1, 3);
+// The picture data is a part of the payload: both share one copy of the bytes.
+void ReadPIC(const Text& payload, AudioPictureObject& picture) {
+    const std::string_view data = payload.View();
+    const std::string_view code = data.substr(1, 3);
     if (EqualsIgnoringCase(code, "PNG")) {
         picture.format = 2;
     } else if (EqualsIgnoringCase(code, "JPG")) {
@@ -84,10 +82,11 @@ void ReadPIC(const std::string& data, AudioPictureObject& picture) {
     }
     picture.Type = ByteAt(data, 4);
     const std::uint8_t encoding = ByteAt(data, 0) == 1 ? 1 : 0;
-    picture.RAWPictureData = Text::Raw(From(data, ReadDescription(data, 5, encoding, picture)));
+    picture.RAWPictureData = payload.PartB(ReadDescription(data, 5, encoding, picture));
 }
 
-void ReadAPIC(const std::string& data, AudioPictureObject& picture) {
+void ReadAPIC(const Text& payload, AudioPictureObject& picture) {
+    const std::string_view data = payload.View();
     std::size_t next = 0;
     const std::string mime = ZeroTerminated(data, 1, next);
     if (EqualsIgnoringCase(mime, "image/png")) {
@@ -97,24 +96,25 @@ void ReadAPIC(const std::string& data, AudioPictureObject& picture) {
     }
     const std::size_t m = mime.size();
     picture.Type = ByteAt(data, m + 2);
-    picture.RAWPictureData = Text::Raw(From(data, ReadDescription(data, m + 3, ByteAt(data, 0), picture)));
+    picture.RAWPictureData = payload.PartB(ReadDescription(data, m + 3, ByteAt(data, 0), picture));
 }
 
 // UTF-16LE text at offset up to its 0000 unit; next is set past that unit.
-std::string WideText(const std::string& data, std::size_t offset, std::size_t& next) {
+std::string WideText(std::string_view data, std::size_t offset, std::size_t& next) {
     const std::size_t unit = AlignedTerminator(data, offset);
-    const std::size_t end = unit == std::string::npos ? data.size() : unit;
-    next = unit == std::string::npos ? data.size() : unit + 2;
+    const std::size_t end = unit == std::string_view::npos ? data.size() : unit;
+    next = unit == std::string_view::npos ? data.size() : unit + 2;
     if (offset >= end) return {};
-    return UTF16ToUTF8(std::string_view(data).substr(offset, (end - offset) & ~std::size_t{1}), false);
+    return UTF16ToUTF8(data.substr(offset, (end - offset) & ~std::size_t{1}), false);
 }
 
-void ReadWMPicture(const std::string& data, AudioPictureObject& picture) {
+void ReadWMPicture(const Text& value, AudioPictureObject& picture) {
+    const std::string_view data = value.View();
     picture.Type = ByteAt(data, 0);
     std::uint32_t length = 0;
     for (int i = 3; i >= 0; --i) length = (length << 8) | ByteAt(data, 1 + static_cast<std::size_t>(i));
     // A length beyond the value leaves the data empty.
-    if (data.size() >= 5 && length <= data.size()) picture.RAWPictureData = Text::Raw(data.substr(data.size() - length));
+    if (data.size() >= 5 && length <= data.size()) picture.RAWPictureData = value.PartB(data.size() - length);
     std::size_t next = 0;
     const std::string mime = WideText(data, 5, next);
     if (EqualsIgnoringCase(mime, "image/JPEG")) {
@@ -129,27 +129,26 @@ void ReadWMPicture(const std::string& data, AudioPictureObject& picture) {
 
 std::shared_ptr<AudioPictureObject> AudioMetaData::createPicture(const Text& data) {
     auto picture = std::make_shared<AudioPictureObject>(nullptr, Text(), 0);
-    const std::string& bytes = data.Bytes();
-    if (bytes.empty()) return picture;
+    if (data.IsEmpty()) return picture;
     switch (MetaDataKind()) {
         case 1:
         case 4:
         case 5:
             if (TAGMinorVersion < 3) {
-                ReadPIC(bytes, *picture);
+                ReadPIC(data, *picture);
             } else {
-                ReadAPIC(bytes, *picture);
+                ReadAPIC(data, *picture);
             }
             break;
-        case 2: ReadWMPicture(bytes, *picture); break;
-        case 3: picture->RAWPictureData = Text::Raw(bytes); break;
+        case 2: ReadWMPicture(data, *picture); break;
+        case 3: picture->RAWPictureData = data.PartB(0); break;
         default: break;
     }
     return picture;
 }
 
 Text AudioMetaData::APOasRawData(const AudioPictureObject& picture) {
-    if (MetaDataKind() == kKindMPEG4) return Text::Raw(picture.RAWPictureData.Bytes());
+    if (MetaDataKind() == kKindMPEG4) return picture.RAWPictureData.PartB(0);
     if (MetaDataKind() != kKindID3) return Text::Raw("");
     const std::string description = picture.Description.ConvertEncoding(TextEncoding::ISOLatin1).Bytes();
     std::string out(1, '\0');
@@ -163,6 +162,6 @@ Text AudioMetaData::APOasRawData(const AudioPictureObject& picture) {
     out += static_cast<char>(picture.Type & 0xFF);
     out += description;
     out += '\0';
-    out += picture.RAWPictureData.Bytes();
-    return Text::Raw(out);
+    out += picture.RAWPictureData.View();
+    return Text::Raw(std::move(out));
 }

@@ -9,9 +9,14 @@
 
 std::function<void(std::uint64_t, std::uint64_t)> BinaryStream::ReadObserver;
 std::function<ssize_t(int, const void*, std::size_t, off_t)> BinaryStream::WriteFunction;
+std::function<int(int, int, off_t, off_t)> BinaryStream::FallocateFunction;
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The first fill: enough for an ordinary tag, so that opening a file costs little.
+constexpr std::size_t kFirstFillSize = 16 * 1024;
+// Reads into strings go in steps of this size.
+constexpr std::size_t kReadStep = 256 * 1024;
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::Open(const std::filesystem::path& path, bool writable) {
@@ -22,19 +27,22 @@ std::unique_ptr<BinaryStream> BinaryStream::Open(const std::filesystem::path& pa
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<BinaryStream>(fd, writable);
+    return std::unique_ptr<BinaryStream>(
+        new BinaryStream(fd, writable, st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0));
 }
 
 std::unique_ptr<BinaryStream> BinaryStream::Create(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    return std::make_unique<BinaryStream>(fd, true);
+    return std::unique_ptr<BinaryStream>(new BinaryStream(fd, true, 0));
 }
 
 BinaryStream::BinaryStream(int fd, bool writable) : fd_(fd), writable_(writable) {
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && st.st_size > 0) length_ = static_cast<std::uint64_t>(st.st_size);
 }
+
+BinaryStream::BinaryStream(int fd, bool writable, std::uint64_t length) : fd_(fd), writable_(writable), length_(length) {}
 
 BinaryStream::~BinaryStream() { Close(); }
 
@@ -43,60 +51,83 @@ void BinaryStream::Close() {
         ::close(fd_);
         fd_ = -1;
     }
-    buffer_.clear();
+    buffer_.reset();
+    bufferSize_ = 0;
+    fillSize_ = 0;
 }
 
 void BinaryStream::Fill(std::uint64_t position) {
-    buffer_.resize(kBufferSize);
+    // The fills grow only while reading goes on where the last one ended; a jump (past a
+    // picture, say) keeps the buffer small. A large buffer freed together with a large payload
+    // makes the allocator hand memory back to the system, and fault it in again, on every read.
+    const bool sequential = buffer_ && position == bufferStart_ + bufferSize_;
+    const std::size_t size = !buffer_ ? kFirstFillSize : sequential ? std::min(2 * fillSize_, kBufferSize) : fillSize_;
+    if (size != fillSize_) buffer_ = std::make_unique_for_overwrite<char[]>(size);
+    fillSize_ = size;
     bufferStart_ = position;
     std::size_t got = 0;
-    while (got < kBufferSize && fd_ >= 0) {
-        const ssize_t n = ::pread(fd_, buffer_.data() + got, kBufferSize - got, static_cast<off_t>(position + got));
+    while (got < fillSize_ && fd_ >= 0) {
+        const ssize_t n = ::pread(fd_, buffer_.get() + got, fillSize_ - got, static_cast<off_t>(position + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
-    buffer_.resize(got);
+    bufferSize_ = got;
+}
+
+std::uint64_t BinaryStream::Available(std::uint64_t count) const {
+    return fd_ < 0 || position_ >= length_ ? 0 : std::min<std::uint64_t>(count, length_ - position_);
+}
+
+std::size_t BinaryStream::ReadInto(char* destination, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferSize_) {
+            if (count - done >= kBufferSize) {
+                // Large reads bypass the buffer.
+                const ssize_t n = ::pread(fd_, destination + done, count - done, static_cast<off_t>(position_));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                position_ += static_cast<std::uint64_t>(n);
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            Fill(position_);
+            if (bufferSize_ == 0) break;
+        }
+        const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
+        const std::size_t take = std::min(count - done, bufferSize_ - offset);
+        std::copy_n(buffer_.get() + offset, take, destination + done);
+        position_ += take;
+        done += take;
+    }
+    return done;
 }
 
 std::string BinaryStream::Read(std::uint64_t count) {
     if (ReadObserver) ReadObserver(position_, count);
-    if (fd_ < 0 || position_ >= length_) return {};
-    const std::uint64_t available = std::min<std::uint64_t>(count, length_ - position_);
+    const std::uint64_t available = Available(count);
     std::string out;
     out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(available, 16 * 1024 * 1024)));
-    std::uint64_t remaining = available;
-    while (remaining > 0) {
-        if (position_ < bufferStart_ || position_ >= bufferStart_ + buffer_.size()) {
-            if (remaining >= kBufferSize) {
-                // Large reads bypass the buffer.
-                const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, 16 * 1024 * 1024));
-                const std::size_t old = out.size();
-                out.resize(old + chunk);
-                const ssize_t n = ::pread(fd_, out.data() + old, chunk, static_cast<off_t>(position_));
-                if (n < 0 && errno == EINTR) {
-                    out.resize(old);
-                    continue;
-                }
-                if (n <= 0) {
-                    out.resize(old);
-                    break;
-                }
-                out.resize(old + static_cast<std::size_t>(n));
-                position_ += static_cast<std::uint64_t>(n);
-                remaining -= static_cast<std::uint64_t>(n);
-                continue;
-            }
-            Fill(position_);
-            if (buffer_.empty()) break;
-        }
-        const std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer_.size() - offset));
-        out.append(buffer_, offset, take);
-        position_ += take;
-        remaining -= take;
+    // In steps: each is zero-filled and then read into while it is still in the cache.
+    while (out.size() < available) {
+        const std::size_t old = out.size();
+        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(available - old, kReadStep));
+        out.resize(old + step);
+        const std::size_t got = ReadInto(out.data() + old, step);
+        out.resize(old + got);
+        if (got < step) break;
     }
     return out;
+}
+
+Text BinaryStream::ReadShared(std::uint64_t count) {
+    if (ReadObserver) ReadObserver(position_, count);
+    const std::uint64_t available = Available(count);
+    if (available == 0) return Text::Raw("");
+    std::shared_ptr<char[]> bytes = std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(available));
+    const std::size_t got = ReadInto(bytes.get(), static_cast<std::size_t>(available));
+    return Text::RawShared(std::move(bytes), got);
 }
 
 std::string BinaryStream::ReadNumberBytes(std::size_t size) {
@@ -128,7 +159,7 @@ void BinaryStream::Write(std::string_view bytes) {
         return;
     }
     // Keep the read buffer consistent with what is written.
-    buffer_.clear();
+    bufferSize_ = 0;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const off_t offset = static_cast<off_t>(position_ + done);
@@ -159,7 +190,7 @@ void BinaryStream::WriteUInt16(std::uint16_t value) { WriteNumber(value, 2); }
 void BinaryStream::WriteUInt32(std::uint32_t value) { WriteNumber(value, 4); }
 
 bool BinaryStream::SetLength(std::uint64_t length) {
-    buffer_.clear();
+    bufferSize_ = 0;
     if (fd_ < 0 || !writable_ || ::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
         writeError_ = true;
         return false;
@@ -173,5 +204,24 @@ bool BinaryStream::Sync() {
         writeError_ = true;
         return false;
     }
+    return true;
+}
+
+bool BinaryStream::Reserve(std::uint64_t length) {
+    if (fd_ < 0 || !writable_) return false;
+    if (length == 0) return true;
+    const auto size = static_cast<off_t>(length);
+    const int result = FallocateFunction ? FallocateFunction(fd_, FALLOC_FL_KEEP_SIZE, 0, size)
+                                         : ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, size);
+    if (result == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    // No fallocate on this file system: posix_fallocate writes zeros into holes and past the
+    // end instead, which leaves the contents as they are but may lengthen the file.
+    bufferSize_ = 0;
+    if (::posix_fallocate(fd_, 0, size) != 0) {
+        if (::ftruncate(fd_, static_cast<off_t>(length_)) != 0) writeError_ = true;
+        return false;
+    }
+    length_ = std::max(length_, length);
     return true;
 }

@@ -36,6 +36,9 @@ public:
     // At most count bytes from the position, never past the end; advances by what was read.
     std::string Read(std::uint64_t count);
     Text Read(std::uint64_t count, TextEncoding encoding) { return Text::Encoded(Read(count), encoding); }
+    // As Read, as raw bytes in a buffer that the file's bytes are read straight into and that
+    // copies and parts of the text share (Text::RawShared): for payloads of any size.
+    Text ReadShared(std::uint64_t count);
     // Numbers follow LittleEndian; a number that does not fit before the end reads 0.
     std::uint8_t ReadByte();
     std::int16_t ReadInt16();
@@ -56,15 +59,26 @@ public:
     bool WriteError() const { return writeError_; }
     // Flushes the system's caches to the disk; false on failure (also sets WriteError).
     bool Sync();
+    // Makes sure the disk has room for the file's first length bytes, so that writing them
+    // cannot run out of space. The contents stay as they are; where the file system cannot
+    // reserve room otherwise, a shorter file grows to length with zero bytes. False when the
+    // room cannot be had, and then the file keeps its length.
+    bool Reserve(std::uint64_t length);
     void Close();
     int Descriptor() const { return fd_; }
 
     // Test seams. ReadObserver sees every read request (position, bytes asked for).
-    // WriteFunction replaces pwrite for every stream.
+    // WriteFunction replaces pwrite and FallocateFunction replaces fallocate for every stream.
     static std::function<void(std::uint64_t position, std::uint64_t count)> ReadObserver;
     static std::function<ssize_t(int fd, const void* data, std::size_t size, off_t offset)> WriteFunction;
+    static std::function<int(int fd, int mode, off_t offset, off_t length)> FallocateFunction;
 
 private:
+    BinaryStream(int fd, bool writable, std::uint64_t length);
+    // Bytes that a read of count bytes gets: none at or past the end.
+    std::uint64_t Available(std::uint64_t count) const;
+    // Reads count bytes (fewer at the end of the file) into destination; returns how many.
+    std::size_t ReadInto(char* destination, std::size_t count);
     std::string ReadNumberBytes(std::size_t size);
     std::uint64_t Assemble(const std::string& bytes) const;
     void WriteNumber(std::uint64_t value, std::size_t size);
@@ -75,7 +89,10 @@ private:
     bool writeError_ = false;
     std::uint64_t position_ = 0;
     std::uint64_t length_ = 0;
-    // Read buffer: bytes of the file from bufferStart_.
-    std::string buffer_;
+    // Read buffer: bufferSize_ bytes of the file from bufferStart_. Its fills grow from a size
+    // that holds an ordinary tag to kBufferSize as reading goes on.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t bufferSize_ = 0;
+    std::size_t fillSize_ = 0;
     std::uint64_t bufferStart_ = 0;
 };

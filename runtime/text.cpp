@@ -1,6 +1,7 @@
 // Text conversions between UTF-8, ISO-8859-1, MacRoman and UTF-16.
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -218,30 +219,59 @@ std::string UTF8ToUTF16(std::string_view utf8, bool bigEndian) {
     return out;
 }
 
-std::size_t Text::Len() const {
-    switch (encoding_) {
-        case TextEncoding::UTF8: return UTF8CharCount(bytes_);
-        case TextEncoding::UTF16:
-        case TextEncoding::UTF16BE: return UTF8CharCount(ToUTF8());
-        default: return bytes_.size();
-    }
+Text Text::RawShared(std::shared_ptr<const char[]> bytes, std::size_t size) {
+    Text text;
+    text.encoding_ = TextEncoding::None;
+    text.size_ = size;
+    if (size > 0) text.shared_ = std::move(bytes);
+    return text;
 }
 
-std::string Text::ToUTF8() const {
-    switch (encoding_) {
-        case TextEncoding::None:
-        case TextEncoding::UTF8: return bytes_;
-        case TextEncoding::ISOLatin1:
-        case TextEncoding::ASCII: return Latin1ToUTF8(bytes_);
-        case TextEncoding::MacRoman: return MacRomanToUTF8(bytes_);
-        case TextEncoding::UTF16: return UTF16ToUTF8(bytes_, false);
-        case TextEncoding::UTF16BE: return UTF16ToUTF8(bytes_, true);
+const std::string& Text::Bytes() const {
+    if (shared_) {
+        bytes_.assign(View());
+        shared_.reset();
     }
     return bytes_;
 }
 
+Text Text::PartB(std::size_t offset, std::size_t count) const {
+    const std::string_view bytes = View();
+    count = offset < bytes.size() ? std::min(count, bytes.size() - offset) : 0;
+    if (count == 0) return Raw("");
+    if (!shared_) return Raw(std::string(bytes.substr(offset, count)));
+    Text part = *this;
+    part.encoding_ = TextEncoding::None;
+    part.offset_ = offset_ + offset;
+    part.size_ = count;
+    return part;
+}
+
+std::size_t Text::Len() const {
+    switch (encoding_) {
+        case TextEncoding::UTF8: return UTF8CharCount(View());
+        case TextEncoding::UTF16:
+        case TextEncoding::UTF16BE: return UTF8CharCount(ToUTF8());
+        default: return LenB();
+    }
+}
+
+std::string Text::ToUTF8() const {
+    const std::string_view bytes = View();
+    switch (encoding_) {
+        case TextEncoding::None:
+        case TextEncoding::UTF8: return std::string(bytes);
+        case TextEncoding::ISOLatin1:
+        case TextEncoding::ASCII: return Latin1ToUTF8(bytes);
+        case TextEncoding::MacRoman: return MacRomanToUTF8(bytes);
+        case TextEncoding::UTF16: return UTF16ToUTF8(bytes, false);
+        case TextEncoding::UTF16BE: return UTF16ToUTF8(bytes, true);
+    }
+    return std::string(bytes);
+}
+
 Text Text::ConvertEncoding(TextEncoding encoding) const {
-    if (encoding_ == TextEncoding::None || encoding_ == encoding) return Text(bytes_, encoding);
+    if (encoding_ == TextEncoding::None || encoding_ == encoding) return DefineEncoding(encoding);
     const std::string utf8 = ToUTF8();
     switch (encoding) {
         case TextEncoding::None:
@@ -276,6 +306,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool SameText(const Text& a, const Text& b) {
-    if (a.Encoding() == b.Encoding()) return EqualsIgnoringCase(a.Bytes(), b.Bytes());
+    if (a.Encoding() == b.Encoding()) return EqualsIgnoringCase(a.View(), b.View());
     return EqualsIgnoringCase(a.ToUTF8(), b.ToUTF8());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,26 +24,44 @@ public:
     Text(std::string_view utf8) : bytes_(utf8) {}         // NOLINT
 
     static Text Raw(std::string bytes) { return Text(std::move(bytes), TextEncoding::None); }
+    // The first size bytes of a buffer, as raw bytes that copies of the text and its parts
+    // (PartB) share instead of copying them: for tag payloads, which can be megabytes of
+    // picture data. The buffer must not change afterwards.
+    static Text RawShared(std::shared_ptr<const char[]> bytes, std::size_t size);
     static Text Encoded(std::string bytes, TextEncoding encoding) { return Text(std::move(bytes), encoding); }
 
-    const std::string& Bytes() const { return bytes_; }
+    // The bytes. Shared bytes are copied out of their buffer on first use (View does not copy).
+    const std::string& Bytes() const;
+    // The bytes, never copied; valid while this text lives unchanged.
+    std::string_view View() const { return shared_ ? std::string_view(shared_.get() + offset_, size_) : bytes_; }
     TextEncoding Encoding() const { return encoding_; }
-    bool IsEmpty() const { return bytes_.empty(); }
-    std::size_t LenB() const { return bytes_.size(); }
+    bool IsEmpty() const { return View().empty(); }
+    std::size_t LenB() const { return View().size(); }
     // Characters of the text in its encoding (bytes for raw texts).
     std::size_t Len() const;
+    // count bytes from offset (fewer at the end), as raw bytes; of a shared text, without a copy.
+    Text PartB(std::size_t offset, std::size_t count = std::string::npos) const;
 
     // The text as UTF-8 bytes; raw bytes are returned unchanged.
     std::string ToUTF8() const;
     // The same bytes with another label.
-    Text DefineEncoding(TextEncoding encoding) const { return Text(bytes_, encoding); }
+    Text DefineEncoding(TextEncoding encoding) const {
+        Text relabelled = *this;
+        relabelled.encoding_ = encoding;
+        return relabelled;
+    }
     // The same characters in another encoding. From a raw text the bytes are only relabelled.
     Text ConvertEncoding(TextEncoding encoding) const;
 
 private:
     Text(std::string bytes, TextEncoding encoding) : bytes_(std::move(bytes)), encoding_(encoding) {}
 
-    std::string bytes_;
+    // The bytes are bytes_, or, while shared_ is set, size_ bytes of that buffer from offset_.
+    // Bytes() copies shared bytes into bytes_; texts are used on one thread.
+    mutable std::string bytes_;
+    mutable std::shared_ptr<const char[]> shared_;
+    std::size_t offset_ = 0;
+    std::size_t size_ = 0;
     TextEncoding encoding_ = TextEncoding::UTF8;
 };
 

@@ -1,10 +1,12 @@
-// Replays the fuzzing seeds and every regression file the fuzzer found through AudioMetaData.Read.
+// Replays the fuzzing seeds and every regression file the fuzzer found through AudioMetaData.Read,
+// and runs the fuzz target itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "metadata/audio_metadata.h"
 #include "runtime/runtime_exception.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -26,6 +28,19 @@ TEST(FuzzCorpus, EveryFileReadsWithoutFault) {
         }
     }
     EXPECT_GT(files, 0u);
+}
+
+// The target keeps one scratch file in the temporary folder while it runs, and removes it at exit.
+TEST(FuzzTarget, RemovesItsScratchFileAtExit) {
+    test::TempDir temporary;
+    std::string files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(KORVANE_SOURCE_DIR) / "fuzz/corpus")) {
+        files += " " + test::ShellQuote(entry.path().string());
+    }
+    const std::string entriesWhileRunning = test::Output("TMPDIR=" + test::ShellQuote(temporary.Path().string()) + " " +
+                                                         test::ShellQuote(KORVANE_FUZZ_TARGET_RUNNER) + files);
+    EXPECT_EQ(entriesWhileRunning, "1\n");
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,9 +50,23 @@ std::string Record(const std::string& title) {
 
 std::string OldRecord() { return test::ID3v1Record("Old"); }
 
+// An old ID3v2.4 tag of size bytes with a footer: "3DI" and the header's other fields.
+std::string OldTagWithFooter(std::uint32_t size) {
+    std::string body = test::Frame24("TIT2", std::string("\x03Old", 4));
+    body.resize(size, '\0');
+    return test::TagHeader(4, size, 0x10) + body.substr(0, size) + "3DI" + std::string("\x04\0\x10", 3) + test::Synchsafe(size);
+}
+
+ino_t InodeOf(int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    return st.st_ino;
+}
+
 struct SeamGuard {
     ~SeamGuard() {
         BinaryStream::WriteFunction = nullptr;
+        BinaryStream::FallocateFunction = nullptr;
         FolderItem::AccessCheck = nullptr;
         FolderItem::LockedCheck = nullptr;
     }
@@ -82,6 +97,8 @@ TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
     const std::string head30 = OldTag(30);
     const std::string head10 = OldTag(10);
     const std::string zeros = std::string(3, '\0');
+    std::string footerFlagOnly = OldTag(50);
+    footerFlagOnly.replace(3, 3, std::string("\x04\0\x10", 3));  // v2.4, the footer flag, but no footer
     const Case cases[] = {
         // ID3v2 head, room enough: in place, the old size stays declared, the rest is padding.
         {"head, S > B", head50 + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
@@ -93,9 +110,18 @@ TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
         {"bare after zeros", zeros + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + zeros + kAudio},
         {"lower-case head", "id3" + head50.substr(3) + kAudio, 2, test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
         {"v1: head", head50 + kAudio, 1, kAudio + Record("Hi")},
-        {"v1: head and tail", head50 + kAudio + OldRecord(), 1, kAudio + OldRecord() + Record("Hi")},
+        {"v1: head and tail", head50 + kAudio + OldRecord(), 1, kAudio + Record("Hi")},
         {"v1: tail", kAudio + OldRecord(), 1, kAudio + Record("Hi")},
         {"v1: bare", kAudio, 1, kAudio + Record("Hi")},
+        // A v2.4 footer is part of the old tag.
+        {"head with footer, rewrite", OldTagWithFooter(10) + kAudio, 2, test::TagHeader(4, 30) + kBlock24 + kAudio},
+        {"head with footer, in place", OldTagWithFooter(50) + kAudio, 2,
+         test::TagHeader(4, 60) + kBlock24 + std::string(30, '\0') + kAudio},
+        {"head with footer, in place in the footer's room", OldTagWithFooter(25) + kAudio, 2,
+         test::TagHeader(4, 35) + kBlock24 + std::string(5, '\0') + kAudio},
+        {"v1: head with footer", OldTagWithFooter(50) + kAudio, 1, kAudio + Record("Hi")},
+        {"footer flag without a footer", footerFlagOnly + kAudio, 2,
+         test::TagHeader(4, 50) + kBlock24 + std::string(20, '\0') + kAudio},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -435,4 +461,103 @@ TEST(TagWriting, FileWithTheLongestNameIsRewritten) {
     EXPECT_EQ(m.Error, 0);
     EXPECT_EQ(test::ReadFileBytes(file), test::TagHeader(4, 30) + kBlock24 + kAudio);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({file.filename().string()}));
+}
+
+// The new size is reserved on a hard-linked file before its first byte is overwritten; when
+// the disk lacks the room, nothing has changed.
+TEST(TagWriting, HardLinkedFileReservesTheNewSizeFirst) {
+    SeamGuard guard;
+    const std::string before = OldTag(10) + kAudio;
+    const std::string after = test::TagHeader(4, 30) + kBlock24 + kAudio;
+    struct Case {
+        const char* name;
+        int fallocateError;  // 0: fallocate works
+        bool written;
+    };
+    const Case cases[] = {
+        {"room reserved", 0, true},
+        {"disk full", ENOSPC, false},
+        {"no fallocate on the file system", EOPNOTSUPP, true},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path file = dir / "a.mp3";
+        test::WriteFileBytes(file, before);
+        fs::create_hard_link(file, dir / "b.mp3");
+        struct stat original {};
+        ASSERT_EQ(::stat(file.c_str(), &original), 0);
+        auto reserved = std::make_shared<off_t>(-1);
+        auto writtenUnreserved = std::make_shared<bool>(false);
+        BinaryStream::FallocateFunction = [&c, reserved](int fd, int mode, off_t offset, off_t length) {
+            if (c.fallocateError != 0) {
+                errno = c.fallocateError;
+                return -1;
+            }
+            *reserved = offset + length;
+            return ::fallocate(fd, mode, offset, length);
+        };
+        BinaryStream::WriteFunction = [ino = original.st_ino, reserved, writtenUnreserved,
+                                       size = after.size()](int fd, const void* data, std::size_t n, off_t offset) {
+            if (InodeOf(fd) == ino && *reserved < static_cast<off_t>(size)) *writtenUnreserved = true;
+            return ::pwrite(fd, data, n, offset);
+        };
+        AudioMetaData m = WriterFor(4);
+        EXPECT_EQ(Write(m, file), c.written) << c.name;
+        BinaryStream::WriteFunction = nullptr;
+        BinaryStream::FallocateFunction = nullptr;
+        EXPECT_EQ(m.Error, c.written ? 0 : 3) << c.name;
+        if (c.fallocateError == 0) {
+            EXPECT_FALSE(*writtenUnreserved) << c.name;
+        }
+        EXPECT_EQ(test::ReadFileBytes(file), c.written ? after : before) << c.name;
+        EXPECT_EQ(test::ReadFileBytes(dir / "b.mp3"), c.written ? after : before) << c.name;
+        EXPECT_TRUE(m.RecoveryCopy.empty()) << c.name;
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3", "b.mp3"})) << c.name;
+    }
+}
+
+// What another process appends while a rewrite copies the file is kept: the rewrite gives up.
+TEST(TagWriting, RewriteGivesUpWhenTheFileChangesMeanwhile) {
+    SeamGuard guard;
+    struct Case {
+        const char* name;
+        std::string before;
+        int major;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"v2 rewrite", OldTag(10) + kAudio, 2, false},
+        {"v2 rewrite of a hard-linked file", OldTag(10) + kAudio, 2, true},
+        {"v1 over a v2 head", OldTag(50) + kAudio, 1, false},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const fs::path file = dir / "a.mp3";
+        test::WriteFileBytes(file, c.before);
+        if (c.linked) fs::create_hard_link(file, dir / "b.mp3");
+        struct stat original {};
+        ASSERT_EQ(::stat(file.c_str(), &original), 0);
+        // The first write into the temporary copy lets another writer append to the file.
+        auto appended = std::make_shared<bool>(false);
+        BinaryStream::WriteFunction = [ino = original.st_ino, appended, file](int fd, const void* data, std::size_t n,
+                                                                            off_t offset) -> ssize_t {
+            if (InodeOf(fd) != ino && !*appended) {
+                *appended = true;
+                const int other = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                if (other < 0 || ::write(other, "more frames", 11) != 11) return -1;
+                ::close(other);
+            }
+            return ::pwrite(fd, data, n, offset);
+        };
+        AudioMetaData m = c.major == 2 ? WriterFor(4) : AudioMetaData(1, 1, 1);
+        EXPECT_FALSE(Write(m, file)) << c.name;
+        BinaryStream::WriteFunction = nullptr;
+        EXPECT_TRUE(*appended) << c.name;
+        EXPECT_EQ(m.Error, 3) << c.name;
+        EXPECT_EQ(test::ReadFileBytes(file), c.before + "more frames") << c.name;
+        EXPECT_TRUE(m.RecoveryCopy.empty()) << c.name;
+        EXPECT_EQ(Names(dir.Path()), c.linked ? std::vector<std::string>({"a.mp3", "b.mp3"})
+                                              : std::vector<std::string>({"a.mp3"}))
+            << c.name;
+    }
 }

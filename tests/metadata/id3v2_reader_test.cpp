@@ -156,6 +156,38 @@ TEST(ReadID3Block, Version24FrameSizesSynchsafeOrPlain) {
     EXPECT_EQ(small.m.Title.ToUTF8(), "S");
 }
 
+// The v2.4 frame-size decision reads only frame headers and padding, so every byte of the tag,
+// a picture larger than the stream's buffer included, is asked of the file once.
+TEST(ReadID3Block, Version24DecisionAsksForEachByteOnce) {
+    const std::string picture = P("03 'image/png' 00 03 00") + std::string(200 * 1024, 'p');
+    const std::string title = P("03 'After'");
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"synchsafe sizes", Frame24("APIC", picture) + Frame24("TIT2", title) + std::string(100, '\0')},
+        // 200 KB plain reads as about 52 KB synchsafe, which lands inside the picture.
+        {"plain sizes", Frame24("APIC", picture, 0, false) + Frame24("TIT2", title, 0, false) + std::string(100, '\0')},
+        {"no padding", Frame24("APIC", picture) + Frame24("TIT2", title)},
+        {"padding larger than the buffer", Frame24("TIT2", title) + Frame24("APIC", picture) + std::string(150 * 1024, '\0')},
+    };
+    for (const auto& c : cases) {
+        const std::string tag = Tag(4, 0, c.body);
+        std::uint64_t asked = 0;
+        BinaryStream::ReadObserver = [&asked](std::uint64_t, std::uint64_t count) { asked += count; };
+        ReadTag r(tag + kAudio);
+        BinaryStream::ReadObserver = nullptr;
+        EXPECT_EQ(r.m.Title.ToUTF8(), "After") << c.what;
+        ASSERT_EQ(r.m.artwork.size(), 1u) << c.what;
+        EXPECT_EQ(r.m.artwork[0]->format, 2) << c.what;
+        EXPECT_EQ(r.m.artwork[0]->RAWPictureData.View(), std::string(200 * 1024, 'p')) << c.what;
+        EXPECT_EQ(r.Raw("APIC"), picture) << c.what;
+        // The tag once, and a few frame headers again.
+        EXPECT_GE(asked, tag.size()) << c.what;
+        EXPECT_LT(asked, tag.size() + 100) << c.what;
+    }
+}
+
 TEST(ReadID3Block, ExtendedHeaderIsSkipped) {
     const std::string title = Frame23("TIT2", P("00 'Ext'"));
     ReadTag v23(Tag(3, 0x40, P("00 00 00 06 00 00 00 00 00 00") + title) + kAudio);

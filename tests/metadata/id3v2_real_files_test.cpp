@@ -99,6 +99,8 @@ TEST_P(RealFiles, ReadsWhatMutagenWrote) {
     EXPECT_EQ(dump["Title"], "T\xC3\xAFtle \xE2\x98\x83");
     EXPECT_EQ(dump["Comments"].size(), 2u);
     EXPECT_EQ(dump["artwork"][0]["size"], jpeg.size());
+    const std::string sha256 = test::Output("sha256sum " + test::ShellQuote(cover.string()));
+    EXPECT_EQ(dump["artwork"][0]["sha256"], sha256.substr(0, 64));
     EXPECT_EQ(dump["TagVersion"], m.TagVersion());
 }
 

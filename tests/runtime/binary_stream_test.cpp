@@ -48,6 +48,19 @@ TEST(BinaryStream, LargeReadsCrossTheBuffer) {
     s->SetPosition(5);
     EXPECT_EQ(s->Read(200000), content.substr(5, 200000));
     EXPECT_EQ(s->Read(1), content.substr(200005, 1));
+
+    // Shared reads: the same bytes, from the buffer, around it and past the end.
+    const std::pair<std::uint64_t, std::uint64_t> reads[] = {
+        {0, 10}, {65530, 10}, {5, 200000}, {100, 70000}, {299990, 100}, {300000, 5}, {400000, 5}, {7, 0},
+    };
+    for (const auto& [position, count] : reads) {
+        s->SetPosition(position);
+        const Text shared = s->ReadShared(count);
+        const std::string expected = position < content.size() ? content.substr(position, count) : "";
+        EXPECT_EQ(shared.View(), expected) << position << " " << count;
+        EXPECT_EQ(shared.Encoding(), TextEncoding::None);
+        EXPECT_EQ(s->Position(), position + expected.size());
+    }
 }
 
 TEST(BinaryStream, WritesAndDetectsFailure) {

@@ -1,6 +1,9 @@
 // Texts, encodings and the text and number functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/text.h"
 #include "runtime/text_functions.h"
 
@@ -38,6 +41,40 @@ TEST(Text, LabelsAndLengths) {
     EXPECT_TRUE(SameText(Text("TIT2"), Text("tit2")));
     EXPECT_FALSE(SameText(Text("TIT2"), Text("TIT3")));
     EXPECT_TRUE(SameText(Text::Encoded("ID3", TextEncoding::ASCII), Text("id3")));
+}
+
+TEST(Text, SharedBytesAndTheirParts) {
+    const std::shared_ptr<char[]> buffer(new char[6]);
+    std::copy_n("abcdef", 6, buffer.get());
+    const Text whole = Text::RawShared(buffer, 6);
+    EXPECT_EQ(whole.Encoding(), TextEncoding::None);
+    constexpr std::size_t kRest = std::string::npos;
+    const struct {
+        std::size_t offset;
+        std::size_t count;
+        const char* bytes;
+    } cases[] = {
+        {0, kRest, "abcdef"}, {2, kRest, "cdef"}, {2, 3, "cde"}, {4, 10, "ef"}, {6, kRest, ""}, {9, 1, ""}, {1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const Text part = whole.PartB(c.offset, c.count);
+        EXPECT_EQ(part.View(), c.bytes) << c.offset << " " << c.count;
+        EXPECT_EQ(part.LenB(), std::strlen(c.bytes));
+        EXPECT_EQ(part.Bytes(), c.bytes);
+        EXPECT_EQ(part.View(), c.bytes);
+        EXPECT_EQ(Text::Raw("abcdef").PartB(c.offset, c.count).Bytes(), c.bytes);
+    }
+    // Copies and parts read the one buffer; Bytes() copies the bytes out of it for that text only.
+    const Text part = whole.PartB(1, 3);
+    const Text copy = part;
+    EXPECT_EQ(copy.View().data(), buffer.get() + 1);
+    EXPECT_EQ(part.PartB(1, 1).View().data(), buffer.get() + 2);
+    EXPECT_EQ(copy.Bytes(), "bcd");
+    EXPECT_NE(copy.View().data(), buffer.get() + 1);
+    EXPECT_EQ(part.View().data(), buffer.get() + 1);
+    EXPECT_EQ(whole.DefineEncoding(TextEncoding::UTF8).ToUTF8(), "abcdef");
+    EXPECT_TRUE(SameText(whole.PartB(0, 3), Text::Raw("ABC")));
+    EXPECT_TRUE(Text::RawShared(buffer, 0).IsEmpty());
 }
 
 TEST(TextFunctions, TrimKeepsNul) {
