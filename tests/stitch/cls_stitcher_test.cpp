@@ -15,8 +15,7 @@
 #include "shell/win_debug.h"
 #include "stitch/cls_stitcher.h"
 #include "stitch/win_mp3_info.h"
-#include "tests/qt_support/qt_test_support.h"
-#include "tests/qt_support/user_folders.h"
+#include "tests/filelist/win_main_fixture.h"
 #include "tests/support/byte_builders.h"
 #include "tests/support/test_support.h"
 
@@ -73,43 +72,31 @@ QStringList Rows(const QComboBox& combo) {
     return rows;
 }
 
-struct StitcherFixture : ::testing::Test {
-    StitcherFixture() {
-        Globals::aFolderItems.assign(1, nullptr);
-        Globals::m_bQuitting = false;
-        winMain::CloseDelaySeconds = 0;
-        Application::SetQuitHandler([](int) {});
-        Application::SetAutoQuit(false);
-        window = winMain::Instance();
-    }
+struct StitcherFixture : test::WinMainFixture {
+    StitcherFixture() { window = winMain::Instance(); }
     ~StitcherFixture() override {
         FolderItem::AccessCheck = nullptr;
         if (winDebug* log = winDebug::Existing()) log->close();
-        Globals::m_bQuitting = true;
-        winMain::Release();
-        Globals::m_bQuitting = false;
-        Globals::aFolderItems.assign(1, nullptr);
-        Application::SetQuitHandler({});
-        winMain::CloseDelaySeconds = 1.0;
     }
 
     fs::path Add(const fs::path& path) {
-        Globals::aFolderItems.push_back(std::make_shared<FolderItem>(path));
+        WinMainFixture::Add(path);
         return path;
     }
 
-    // Runs an engine into out.mp3; answer settles the sheet (nullptr: the sheet must not show).
-    clsStitcher::RunOutcome Stitch(std::function<void(winMP3Info&)> answer) {
+    // Runs an engine into out.mp3; settle answers the sheet before OK (nullptr: the sheet must
+    // not show).
+    clsStitcher::RunOutcome Stitch(std::function<void(winMP3Info&)> settle) {
         sheetShown = false;
-        test::DialogAnswerer answerer([&](QDialog& dialog) {
+        answer = [&](QDialog& dialog) {
             auto* sheet = dynamic_cast<winMP3Info*>(&dialog);
             ASSERT_NE(sheet, nullptr);
             sheetShown = true;
             EXPECT_EQ(sheet->parentWidget(), window);
             EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-            if (answer) answer(*sheet);
+            if (settle) settle(*sheet);
             sheet->btnOK()->click();
-        });
+        };
         clsStitcher engine;
         engine.SetFOut(std::make_shared<FolderItem>(Output()));
         engine.SetParent(window);
@@ -117,15 +104,13 @@ struct StitcherFixture : ::testing::Test {
         engine.Run();
         EXPECT_TRUE(test::WaitUntil([&] { return engine.Done(); }, 60000));
         EXPECT_TRUE(test::WaitUntil([&] { return !engine.IsRunning(); }));
+        answer = nullptr;
         return engine.Outcome();
     }
 
     fs::path Output() const { return files / "out.mp3"; }
     QString Log() const { return winDebug::Existing() ? winDebug::Existing()->txtLog()->toPlainText() : QString(); }
 
-    test::UserFolders folders;
-    test::FakeBundle bundle;
-    test::TempDir files;
     winMain* window = nullptr;
     bool sheetShown = false;
 };
@@ -280,7 +265,7 @@ TEST_F(StitcherFixture, WithoutAudioTheJoinedBytesStayWithoutATag) {
     Add(files / "b.txt");
     EXPECT_EQ(Stitch([](winMP3Info& sheet) { sheet.cboName()->setCurrentText("Name"); }), clsStitcher::RunOutcome::Finished);
     EXPECT_EQ(test::ReadFileBytes(Output()), "first words\nsecond words\n");
-    EXPECT_FALSE(winDebug::Existing() != nullptr && !Log().isEmpty());
+    EXPECT_TRUE(Log().isEmpty()) << Log().toStdString();
 }
 
 }  // namespace

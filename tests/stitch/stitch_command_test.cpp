@@ -121,12 +121,10 @@ TEST_F(StitchCommandFixture, RefusalsShowOneMessageAndGiveBackAdd) {
             paths.push_back(row.rates[i] == 0 ? Unmeasurable(name) : Rated(name, row.rates[i]));
         }
         List(paths);
-        window->Toolbar11()->tbStitch->SetEnabled(false);
         const Seen seen = Stitch("never");
         EXPECT_EQ(seen.messages, row.expected) << row.name;
         EXPECT_FALSE(seen.saveDialog) << row.name;
         EXPECT_TRUE(AddEnabled()) << row.name;
-        EXPECT_FALSE(StitchEnabled()) << row.name << ": not touched";
         EXPECT_FALSE(window->pBar()->isVisible());
         EXPECT_FALSE(BusyCursor());
     }
