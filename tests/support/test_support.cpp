@@ -76,11 +76,12 @@ std::string ShellQuote(const std::string& text) {
     return out + "'";
 }
 
-std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds, int kbps, int sampleRate, int channels) {
+std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds, int kbps, int sampleRate, int channels,
+                              bool infoFrame) {
     std::ostringstream cmd;
     cmd << "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=" << sampleRate
         << ":duration=" << seconds << " -ac " << channels << " -c:a libmp3lame -b:a " << kbps
-        << "k -id3v2_version 0 -write_id3v1 0 -write_xing 0 " << ShellQuote(path.string());
+        << "k -id3v2_version 0 -write_id3v1 0 -write_xing " << (infoFrame ? 1 : 0) << " " << ShellQuote(path.string());
     if (Run(cmd.str()) != 0) throw std::runtime_error("ffmpeg could not make " + path.string());
     return path;
 }

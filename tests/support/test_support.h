@@ -33,9 +33,10 @@ int Run(const std::string& command);
 std::string Output(const std::string& command);
 // Quotes a text for the shell.
 std::string ShellQuote(const std::string& text);
-// An MP3 of a sine tone made by ffmpeg (libmp3lame), CBR at the given bit rate.
+// An MP3 of a sine tone made by ffmpeg (libmp3lame), CBR at the given bit rate; with infoFrame
+// its first frame is the encoder's Info frame.
 std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds = 1.0, int kbps = 128,
-                              int sampleRate = 44100, int channels = 2);
+                              int sampleRate = 44100, int channels = 2, bool infoFrame = false);
 // Debian's python3 (with python3-mutagen), not whatever python3 is first on PATH.
 constexpr const char* kPython = "/usr/bin/python3";
 
