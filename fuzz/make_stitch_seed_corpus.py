@@ -26,26 +26,24 @@ def id3v1(title):
 TIT2 = b"TIT2" + (6).to_bytes(4, "big") + b"\0\0\0Title"
 
 
-def seed(name, sources, cut1=None, cut2=None):
+def cut(part, whole):
+    """The cut byte (255ths of whole) that gives part bytes, or the nearest above."""
+    if not whole:
+        return 0
+    c = (part * 255 + whole - 1) // whole
+    while c > 0 and whole * c // 255 > part:
+        c -= 1
+    while c < 255 and whole * c // 255 < part:
+        c += 1
+    return c
+
+
+def seed(name, sources):
     total = sum(len(s) for s in sources)
-    # Cut points that give back exactly the sources.
-    first = len(sources[0])
-    c1 = cut1 if cut1 is not None else (first * 255 + total - 1) // total if total else 0
-    while total and total * c1 // 255 > first:
-        c1 -= 1
-    while total and total * c1 // 255 < first:
-        c1 += 1
-    c2 = 0
-    if len(sources) == 3:
-        rest = total - first
-        second = len(sources[1])
-        c2 = cut2 if cut2 is not None else (second * 255 + rest - 1) // rest if rest else 0
-        while rest and rest * c2 // 255 > second:
-            c2 -= 1
-        while rest and rest * c2 // 255 < second:
-            c2 += 1
+    c1 = cut(len(sources[0]), total)
+    c2 = cut(len(sources[1]), total - len(sources[0])) if len(sources) == 3 else 0
     with open(os.path.join(out, name), "wb") as f:
-        f.write(bytes([len(sources) - 2, min(c1, 255), min(c2, 255)]) + b"".join(sources))
+        f.write(bytes([len(sources) - 2, c1, c2]) + b"".join(sources))
 
 
 seed("tagged-then-tagged", [id3v2(TIT2 + b"\0" * 20) + FRAME * 3, id3v2(TIT2) + FRAME * 2 + b"\0"])

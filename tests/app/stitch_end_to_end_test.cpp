@@ -18,6 +18,7 @@
 #include "stitch/win_mp3_info.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/filelist/list_actions.h"
+#include "tests/support/byte_builders.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -51,14 +52,6 @@ void Tag(const fs::path& path, const std::string& title, const std::string& albu
                         "t.save(sys.argv[1], v2_version=3, padding=lambda info: 0)' " +
                         test::ShellQuote(path.string()) + " " + test::ShellQuote(title) + " " + test::ShellQuote(album)),
               0);
-}
-
-// The bytes after a leading ID3v2 tag.
-std::string AfterTag(const std::string& bytes) {
-    if (bytes.compare(0, 3, "ID3") != 0) return bytes;
-    std::uint64_t size = 0;
-    for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]) & 0x7F);
-    return bytes.substr(static_cast<std::size_t>(10 + size));
 }
 
 std::vector<std::string> Column(const LibraryListBox& list, int column) {
@@ -143,7 +136,7 @@ TEST_F(EndToEnd, FiveFilesInspectedSortedStitchedAndTagged) {
                         test::ShellQuote(alpha.string()) + " " + test::ShellQuote(bravo.string()) + " " +
                         test::ShellQuote(delta.string()) + " > /dev/null"),
               0);
-    EXPECT_TRUE(AfterTag(test::ReadFileBytes(output)) == AfterTag(test::ReadFileBytes(plain)));
+    EXPECT_TRUE(test::AfterID3v2Tag(test::ReadFileBytes(output)) == test::AfterID3v2Tag(test::ReadFileBytes(plain)));
 
     // The tag and the length, as independent readers see them.
     const json tag = MutagenTag(output);

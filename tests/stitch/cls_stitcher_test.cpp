@@ -58,14 +58,6 @@ void TagWithMutagen(const fs::path& path, const std::string& frames, int version
               0);
 }
 
-// The bytes after a leading ID3v2 tag.
-std::string AfterTag(const std::string& bytes) {
-    if (bytes.compare(0, 3, "ID3") != 0) return bytes;
-    std::uint64_t size = 0;
-    for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]) & 0x7F);
-    return bytes.substr(static_cast<std::size_t>(10 + size));
-}
-
 QStringList Rows(const QComboBox& combo) {
     QStringList rows;
     for (int i = 0; i < combo.count(); ++i) rows << combo.itemText(i);
@@ -188,7 +180,7 @@ TEST_F(StitcherFixture, ThreeTaggedSourcesGiveTheTagChosenOnTheSheet) {
                                             test::ShellQuote((files / "s1.mp3").string()) + " " +
                                             test::ShellQuote((files / "s2.mp3").string()));
     EXPECT_EQ(json::parse(joined)["sources"].size(), 3u);
-    EXPECT_TRUE(AfterTag(test::ReadFileBytes(Output())) == AfterTag(test::ReadFileBytes(files / "plain.mp3")));
+    EXPECT_TRUE(test::AfterID3v2Tag(test::ReadFileBytes(Output())) == test::AfterID3v2Tag(test::ReadFileBytes(files / "plain.mp3")));
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(test::ReadFileBytes(Globals::aFolderItems[static_cast<std::size_t>(i)]->Path()) == sources[static_cast<std::size_t>(i - 1)]);
 }
@@ -214,7 +206,7 @@ TEST_F(StitcherFixture, NoByteOfTheFirstSourcesOldTagSurvives) {
     TagWithMutagen(a, "t.add(APIC(encoding=0, mime='image/png', type=3, desc='', data=b'OLDPICTURE' * 400))\n"
                       "t.add(COMM(encoding=1, lang='eng', desc='', text=['OLDCOMMENT' * 40]))\n");
     Add(a);
-    const std::string audio = AfterTag(test::ReadFileBytes(a));
+    const std::string audio = test::AfterID3v2Tag(test::ReadFileBytes(a));
     const std::size_t oldTagSize = test::ReadFileBytes(a).size() - audio.size();
     EXPECT_EQ(Stitch([](winMP3Info&) {}), clsStitcher::RunOutcome::Finished);
     const std::string out = test::ReadFileBytes(Output());
@@ -222,7 +214,7 @@ TEST_F(StitcherFixture, NoByteOfTheFirstSourcesOldTagSurvives) {
     ASSERT_EQ(out.size(), oldTagSize + audio.size());
     EXPECT_EQ(out.find("OLDPICTURE"), std::string::npos);
     EXPECT_EQ(out.find("OLDCOMMENT"), std::string::npos);
-    EXPECT_TRUE(AfterTag(out) == audio);
+    EXPECT_TRUE(test::AfterID3v2Tag(out) == audio);
 }
 
 TEST_F(StitcherFixture, AStopBeforeTheCopyShowsNoSheetAndLeavesNoFile) {

@@ -2,6 +2,7 @@
 // ID3v2 tags, MPEG-4 atoms, WAV/AIFF chunks, ASF objects and MPEG audio frames, built byte by byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
@@ -91,6 +92,14 @@ inline std::string Unsynchronise(const std::string& bytes) {
         if (c == 0xFF && (i + 1 == bytes.size() || next == 0 || (next & 0xE0) == 0xE0)) out += '\0';
     }
     return out;
+}
+
+// The bytes after a leading ID3v2 tag (its synchsafe size; a footer is not looked for).
+inline std::string AfterID3v2Tag(const std::string& bytes) {
+    if (bytes.size() < 10 || bytes.compare(0, 3, "ID3") != 0) return bytes;
+    std::uint64_t size = 0;
+    for (std::size_t i = 6; i < 10; ++i) size = (size << 7) | (static_cast<unsigned char>(bytes[i]) & 0x7F);
+    return bytes.substr(static_cast<std::size_t>(std::min<std::uint64_t>(10 + size, bytes.size())));
 }
 
 // The 128-byte ID3v1 record with a title and every other field zero.
