@@ -170,7 +170,8 @@ TEST_F(StartupFixture, TheSameDocumentOpenedTwiceIsListedTwice) {
     const QString path = Q(File("twice.mp3"));
     Startup::RaiseStartEvents({path, path});
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"twice.mp3", "twice.mp3"}));
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
+    // The window exists while its Open event still measures the files.
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->lstMP3()->ListCount() == 2; }));
     LibraryListBox* list = winMain::Existing()->lstMP3();
     ASSERT_EQ(list->ListCount(), 2);
     EXPECT_EQ(list->Cell(0, 0), "twice.mp3");
@@ -185,7 +186,7 @@ TEST_F(StartupFixture, EachDocumentPostponesTheMainWindow) {
     // Past the first deadline, before the restarted one.
     Application::SleepCurrentThread(500);
     EXPECT_EQ(winMain::Existing(), nullptr);
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->lstMP3()->ListCount() > 0; }));
     EXPECT_EQ(winMain::Existing()->lstMP3()->Cell(0, 0), "late.mp3");
 }
 
@@ -266,9 +267,8 @@ TEST_F(StartupFixture, ASecondLaunchHandsItsFilesToTheRunningProgram) {
     ASSERT_TRUE(test::WaitUntil([&] { return Globals::UBound() == 2; }));
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"two.mp3", "one.mp3"}));
     EXPECT_EQ(Globals::aFolderItems[1]->Path(), files / "two.mp3");
-    // The window opens with both.
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
-    EXPECT_EQ(winMain::Existing()->lstMP3()->ListCount(), 2);
+    // The window opens with both (it exists while its Open event still measures them).
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->lstMP3()->ListCount() == 2; }));
 }
 
 TEST_F(StartupFixture, ReadDocumentationFollowsTheBundle) {
