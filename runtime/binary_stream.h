@@ -13,7 +13,7 @@
 
 class BinaryStream {
 public:
-    // Opens an existing file; nullptr when it cannot be opened.
+    // Opens an existing regular file; nullptr when it cannot be opened or is no regular file.
     static std::unique_ptr<BinaryStream> Open(const std::filesystem::path& path, bool writable);
     // Creates the file, or empties an existing one; nullptr on failure.
     static std::unique_ptr<BinaryStream> Create(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "runtime/binary_stream.h"
 #include "tests/support/test_support.h"
@@ -95,4 +96,18 @@ TEST(BinaryStream, ReadOnlyStreamRefusesWrites) {
     EXPECT_EQ(test::ReadFileBytes(dir / "f"), "abc");
     EXPECT_FALSE(BinaryStream::Open(dir / "missing", false));
     EXPECT_FALSE(BinaryStream::Open(dir.Path(), false));  // a folder is not a file
+}
+
+TEST(BinaryStream, OpensRegularFilesOnly) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // A FIFO without a writer must not hold the open up.
+    EXPECT_EQ(BinaryStream::Open(dir / "fifo", false), nullptr);
+    EXPECT_EQ(BinaryStream::Open(dir / "fifo", true), nullptr);
+    EXPECT_EQ(BinaryStream::Open(dir.Path(), false), nullptr);
+    EXPECT_EQ(BinaryStream::Open("/dev/null", false), nullptr);
+    test::WriteFileBytes(dir / "file", "bytes");
+    const auto stream = BinaryStream::Open(dir / "file", false);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Read(5), "bytes");
 }

@@ -2,6 +2,7 @@
 // the temporary file, and sources left untouched.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include "metadata/audio_metadata.h"
@@ -51,14 +52,14 @@ protected:
 
     JoinResult Join(const std::vector<std::shared_ptr<FolderItem>>& items, StitchJoin::Hooks hooks = {}) {
         std::vector<std::string> before;
-        for (const auto& item : items) before.push_back(item && fs::exists(item->Path()) ? test::ReadFileBytes(item->Path()) : "");
+        for (const auto& item : items) before.push_back(item && fs::is_regular_file(item->Path()) ? test::ReadFileBytes(item->Path()) : "");
         StitchJoin join(Output(), std::move(hooks));
         JoinResult result;
         result.outcome = join.Run(static_cast<int>(items.size()), [&](int i) { return items[static_cast<std::size_t>(i - 1)]; });
         result.ranges = join.Ranges();
         if (fs::exists(Output())) result.output = test::ReadFileBytes(Output());
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i] && fs::exists(items[i]->Path())) {
+            if (items[i] && fs::is_regular_file(items[i]->Path())) {
                 EXPECT_EQ(test::ReadFileBytes(items[i]->Path()), before[i]) << "source changed";
             }
         }
@@ -213,6 +214,10 @@ TEST_F(StitchJoinTest, ASourceThatIsGoneFailsTheRunAndLeavesNothing) {
     EXPECT_EQ(test::ReadFileBytes(Output()), "kept");
     EXPECT_EQ(FilesInFolder(), 3u);  // 1.mp3, 3.src and out.mp3
     items[1] = nullptr;
+    EXPECT_THROW(Join(items), NilObjectException);
+    // A FIFO in the list fails the run too, and does not hold it up.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.mp3").c_str(), 0600), 0);
+    items[1] = std::make_shared<FolderItem>(dir_ / "fifo.mp3");
     EXPECT_THROW(Join(items), NilObjectException);
 }
 
