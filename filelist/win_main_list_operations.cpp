@@ -9,6 +9,7 @@
 #include "filelist/win_main.h"
 #include "framework/dialogs.h"
 #include "runtime/runtime_exception.h"
+#include "runtime/text_order.h"
 #include "runtime/yield_hook.h"
 #include "shell/debug_globals.h"
 #include "shell/globals.h"
@@ -33,11 +34,6 @@ public:
 private:
     const LibraryListBox& list_;
 };
-
-// Case folded, compared by code point: "É" sorts with "é".
-int CompareNames(const std::shared_ptr<FolderItem>& a, const std::shared_ptr<FolderItem>& b) {
-    return QString::fromStdString(a->Name()).compare(QString::fromStdString(b->Name()), Qt::CaseInsensitive);
-}
 
 }  // namespace
 
@@ -71,7 +67,7 @@ void winMain::HandleSortOrder(int order) {
             const bool ascending = iOrder > 0;
             std::stable_sort(Globals::aFolderItems.begin() + 1, Globals::aFolderItems.end(),
                              [ascending](const auto& a, const auto& b) {
-                                 const int comparison = CompareNames(a, b);
+                                 const int comparison = CompareIgnoringCase(a->Name(), b->Name());
                                  return ascending ? comparison < 0 : comparison > 0;
                              });
             StartRefill();

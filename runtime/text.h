@@ -73,6 +73,9 @@ std::string LowerASCII(std::string_view text);
 // Conversions. Invalid or unmappable input becomes U+FFFD when decoding and '?' when encoding
 // to a single-byte encoding.
 bool IsValidUTF8(std::string_view bytes);
+// The code point at utf8[i], advancing i past it. An invalid sequence (overlong, a surrogate, cut
+// off) yields U+FFFD, advances one byte and sets valid to false.
+char32_t NextCodePoint(std::string_view utf8, std::size_t& i, bool& valid);
 std::size_t UTF8CharCount(std::string_view utf8);
 // The first count characters of a UTF-8 text (all of it when shorter).
 std::string LeftUTF8(std::string_view utf8, std::size_t count);

@@ -28,6 +28,7 @@ TEST(CompareIgnoringCase, Table) {
         {"!", "0", -1},
         {"\xFF", "\xEF\xBF\xBD", 0},  // an invalid byte compares as U+FFFD
         {"\xC3", "a", 1},             // a cut-off sequence too
+        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD", 0},  // and an overlong one, byte by byte
     };
     for (const Row& row : rows) {
         const int result = CompareIgnoringCase(row.a, row.b);
