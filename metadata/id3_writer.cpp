@@ -8,12 +8,11 @@
 // the file was opened gives False with Error 3.
 #include "metadata/audio_metadata.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "metadata/stream_magic.h"
+#include "runtime/replacement_file.h"
 #include "runtime/yield_hook.h"
 
 namespace {
@@ -77,13 +76,6 @@ bool CopyBytes(BinaryStream& source, std::uint64_t start, std::uint64_t length, 
     return true;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Whether the file behind stream still has the size the stream found when it was opened, which
 // the audio was located by, and the modification time it had then.
 bool Unchanged(const BinaryStream& stream, const struct stat& opened) {
@@ -103,11 +95,8 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
     const std::filesystem::path real = std::filesystem::canonical(path, ec);  // follows symbolic links
     if (ec) return false;
 
-    // At most 64 bytes of the file's name: the temporary name must stay within the system's
-    // limit for one name (255 bytes) also when the file's own name is that long.
-    const std::string base = real.filename().string().substr(0, 64);
-    std::string name = (real.parent_path() / ("." + base + ".tagwrite-XXXXXX")).string();
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::filesystem::path name;
+    const int fd = CreateReplacementFile(real, ".tagwrite-", 0600, name);
     if (fd < 0) return false;
     BinaryStream copy(fd, true);
     auto fail = [&] {
@@ -136,7 +125,7 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
         original.SetPosition(0);
         if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
             copy.Close();
-            recoveryCopy = name;
+            recoveryCopy = name.string();
             return false;
         }
         copy.Close();

@@ -1,26 +1,14 @@
 // The join's copy loop, its temporary file and the rename that completes it.
 #include "stitch/stitch_join.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <random>
+#include <cstdio>
 #include <unistd.h>
 
 #include "metadata/audio_metadata.h"
+#include "runtime/replacement_file.h"
 #include "runtime/runtime_exception.h"
 #include "runtime/yield_hook.h"
 #include "stitch/stitch_plan.h"
-
-namespace {
-
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
 
 StitchJoin::StitchJoin(std::filesystem::path output, Hooks hooks) : output_(std::move(output)), hooks_(std::move(hooks)) {}
 
@@ -39,24 +27,10 @@ void StitchJoin::CreateTemporary() {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::weakly_canonical(output_, ec);
     if (!ec) output_ = real;
-    // At most 64 bytes of the name keep the temporary name within the system's 255-byte limit.
-    const std::string base = "." + output_.filename().string().substr(0, 64) + ".stitch-";
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
-        const std::filesystem::path candidate = output_.parent_path() / (base + suffix);
-        // Exclusive: never an existing file, never through a link.
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            temporary_ = candidate;
-            out_ = std::make_unique<BinaryStream>(fd, true);
-            return;
-        }
-        if (errno != EEXIST) break;
-    }
-    throw NilObjectException("the output file " + output_.string() + " cannot be created");
+    // Hidden, exclusive, never through a link; its mode is an ordinary new file's.
+    const int fd = CreateReplacementFile(output_, ".stitch-", 0666, temporary_);
+    if (fd < 0) throw NilObjectException("the output file " + output_.string() + " cannot be created");
+    out_ = std::make_unique<BinaryStream>(fd, true);
 }
 
 void StitchJoin::Write(std::string_view bytes) {
