@@ -1,5 +1,6 @@
 // winMain's handlers of its list, toolbar and menus, and adding a file through the open dialog.
 #include "filelist/library_list_box.h"
+#include "filelist/list_rules.h"
 #include "filelist/toolbar1.h"
 #include "filelist/win_main.h"
 #include "framework/beep.h"
@@ -144,7 +145,7 @@ bool winMain::lstMP3_HeaderPressed(int) {
 
 void winMain::lstMP3_CellTextPaint(Graphics& g, int row, int column, int, int) {
     try {
-        if (lstMP3_->Cell(row, column).compare("xxx", Qt::CaseInsensitive) != 0) return;
+        if (!ListRules::IsUnknown(lstMP3_->Cell(row, column).toStdString())) return;
         if (badImg == nullptr) throw NilObjectException("winMain.badImg");
         g.DrawPicture(*badImg, static_cast<int>(g.Width() * 0.75), 0);
     } catch (...) {

@@ -131,17 +131,17 @@ std::shared_ptr<AudioPictureObject> AudioMetaData::createPicture(const Text& dat
     auto picture = std::make_shared<AudioPictureObject>(nullptr, Text(), 0);
     if (data.IsEmpty()) return picture;
     switch (MetaDataKind()) {
-        case 1:
-        case 4:
-        case 5:
+        case kKindID3:
+        case kKindAIFF:
+        case kKindWAV:
             if (TAGMinorVersion < 3) {
                 ReadPIC(data, *picture);
             } else {
                 ReadAPIC(data, *picture);
             }
             break;
-        case 2: ReadWMPicture(data, *picture); break;
-        case 3: picture->RAWPictureData = data.PartB(0); break;
+        case kKindASF: ReadWMPicture(data, *picture); break;
+        case kKindMPEG4: picture->RAWPictureData = data.PartB(0); break;
         default: break;
     }
     return picture;

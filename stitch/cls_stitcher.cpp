@@ -97,7 +97,7 @@ void clsStitcher::DictionaryToComboBox(const Dictionary& candidates, QComboBox& 
 }
 
 void clsStitcher::DictionaryToPopup(const Dictionary& candidates, QComboBox& popup) {
-    for (const std::string& row : CandidateRows(candidates)) popup.addItem(QString::fromStdString(row));
+    DictionaryToComboBox(candidates, popup);
 }
 
 void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, const FolderItem& joined) {

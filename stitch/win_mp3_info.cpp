@@ -130,18 +130,8 @@ void winMP3Info::ShowModalWithin() { ShowModalDialog(*this); }
 void winMP3Info::lbl_AcceleratorKey(lbl& label) {
     try {
         if (BeforeHandler) BeforeHandler("lbl_AcceleratorKey");
-        QWidget* target = nullptr;
-        switch (label.Index()) {
-            case 0: target = cboName_; break;
-            case 1: target = cboArtist_; break;
-            case 2: target = cboYear_; break;
-            case 3: target = cboAlbum_; break;
-            case 4: target = cboTrackNumber_; break;
-            case 5: target = cboGenre_; break;
-            case 6: target = cboDiscNumber_; break;
-            case 7: target = txtComments_; break;  // the text, not the popup
-            default: break;
-        }
+        // Each caption's buddy is its field; the comment's is the text, not the popup.
+        QWidget* target = label.buddy();
         if (target != nullptr) target->setFocus(Qt::ShortcutFocusReason);
     } catch (...) {
         DebugGlobals::ExceptionReport(std::current_exception(),
