@@ -20,6 +20,7 @@
 #include <taglib/tag.h>
 
 #include "metadata/audio_metadata.h"
+#include "tests/support/shell_quote.h"
 
 namespace fs = std::filesystem;
 
@@ -39,12 +40,6 @@ struct Case {
 fs::path g_folder;
 std::vector<Case> g_cases;
 std::map<std::string, double> g_seconds;  // mean seconds per iteration, by case and reader
-
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // The reads being compared; each touches what it read, so that nothing is left unparsed.
 std::size_t ReadWithLibrary(const fs::path& path) {
@@ -83,8 +78,8 @@ long PeakKiB() {
 
 // Peak memory of a fresh process of this program that reads path once with reader (or not at all).
 double PeakMiBOfOneRead(const std::string& reader, const fs::path& path) {
-    const std::string command = Quoted(fs::read_symlink("/proc/self/exe").string()) + " --peak " + reader + " " +
-                                Quoted(path.string());
+    const std::string command = test::ShellQuote(fs::read_symlink("/proc/self/exe").string()) + " --peak " + reader + " " +
+                                test::ShellQuote(path.string());
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return 0;
     long kib = 0;
@@ -110,7 +105,7 @@ std::uint64_t ID3v2TagSize(const fs::path& path) {
 }
 
 bool MakeFiles() {
-    const std::string command = "/usr/bin/python3 " + Quoted(KORVANE_READ_CORPUS_SCRIPT) + " " + Quoted(g_folder.string()) +
+    const std::string command = "/usr/bin/python3 " + test::ShellQuote(KORVANE_READ_CORPUS_SCRIPT) + " " + test::ShellQuote(g_folder.string()) +
                                 " " + std::to_string(kCorpusMp3) + " " + std::to_string(kCorpusM4a) + " " +
                                 std::to_string(kCorpusWma);
     if (std::system(command.c_str()) != 0) return false;

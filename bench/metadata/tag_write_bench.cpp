@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "metadata/audio_metadata.h"
+#include "tests/support/shell_quote.h"
 
 namespace fs = std::filesystem;
 
@@ -31,8 +32,8 @@ fs::path Source() {
     if (fs::exists(path)) return path;
     const fs::path seed = g_folder / "seed.mp3";
     const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=30 "
-                            "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_id3v1 0 -write_xing 0 '" +
-                            seed.string() + "'";
+                            "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_id3v1 0 -write_xing 0 " +
+                            test::ShellQuote(seed.string());
     std::string frames;
     if (std::system(cmd.c_str()) == 0) {
         std::ifstream in(seed, std::ios::binary);

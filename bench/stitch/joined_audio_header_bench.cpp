@@ -14,6 +14,7 @@
 
 #include "stitch/crc16.h"
 #include "stitch/joined_audio_header.h"
+#include "tests/support/shell_quote.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string MakeJoin(const std::string& quality) {
     if (::mkdtemp(folder) == nullptr) std::abort();
     const std::string seed = std::string(folder) + "/seed.mp3";
     const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i anoisesrc=color=pink:duration=30:amplitude=0.3 "
-                                "-ac 2 -c:a libmp3lame " + quality + " -id3v2_version 0 '" + seed + "'";
+                                "-ac 2 -c:a libmp3lame " + quality + " -id3v2_version 0 " + test::ShellQuote(seed);
     if (std::system(command.c_str()) != 0) std::abort();
     std::ifstream in(seed, std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), {});

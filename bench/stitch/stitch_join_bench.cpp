@@ -15,6 +15,8 @@
 
 #include "runtime/binary_stream.h"
 #include "stitch/stitch_join.h"
+#include "tests/support/byte_builders.h"
+#include "tests/support/shell_quote.h"
 
 namespace fs = std::filesystem;
 
@@ -24,25 +26,13 @@ constexpr int kFiles = 20;
 fs::path g_folder;
 std::map<std::string, double> g_seconds;
 
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string Synchsafe(std::uint32_t value) {
-    std::string out;
-    for (int i = 3; i >= 0; --i) out += static_cast<char>((value >> (7 * i)) & 0x7F);
-    return out;
-}
-
 // Twenty 10 MB MP3s: one encoding of about 655 s at 128 kbit/s, each copy with its own ID3v2
 // tag in front and an ID3v1 record at the end.
 const std::vector<fs::path>& Sources() {
     static const std::vector<fs::path> sources = [] {
         const fs::path audio = g_folder / "audio.mp3";
         const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=655 "
-                                    "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_id3v1 0 " + Quote(audio.string());
+                                    "-c:a libmp3lame -b:a 128k -id3v2_version 0 -write_id3v1 0 " + test::ShellQuote(audio.string());
         if (std::system(command.c_str()) != 0) std::abort();
         const std::string bytes = [&] {
             auto stream = BinaryStream::Open(audio, false);
@@ -51,15 +41,13 @@ const std::vector<fs::path>& Sources() {
         std::vector<fs::path> paths;
         for (int i = 1; i <= kFiles; ++i) {
             const std::string title = "Track " + std::to_string(i);
-            std::string frame = "TIT2" + std::string(3, '\0') + static_cast<char>(title.size() + 1) + std::string(3, '\0') + title;
-            frame.resize(2048, '\0');
-            std::string record = "TAG" + title;
-            record.resize(128, '\0');
+            std::string frames = test::Frame23("TIT2", '\0' + title);
+            frames.resize(2048, '\0');  // and padding
             const fs::path path = g_folder / (std::to_string(i) + ".mp3");
             auto stream = BinaryStream::Create(path);
-            stream->Write(std::string("ID3\x03\x00\x00", 6) + Synchsafe(static_cast<std::uint32_t>(frame.size())) + frame);
+            stream->Write(test::Tag(3, 0, frames));
             stream->Write(bytes);
-            stream->Write(record);
+            stream->Write(test::ID3v1Record(title));
             if (stream->WriteError()) std::abort();
             paths.push_back(path);
         }
@@ -85,9 +73,9 @@ StitchJoin::Outcome Join(const fs::path& output) {
 
 void BM_CatAndSync(benchmark::State& state) {
     std::string command = "cat";
-    for (const fs::path& path : Sources()) command += " " + Quote(path.string());
+    for (const fs::path& path : Sources()) command += " " + test::ShellQuote(path.string());
     const fs::path output = g_folder / "cat.mp3";
-    command += " > " + Quote(output.string()) + " && sync " + Quote(output.string());
+    command += " > " + test::ShellQuote(output.string()) + " && sync " + test::ShellQuote(output.string());
     for (auto _ : state) {
         const double s = Timed([&] {
             if (std::system(command.c_str()) != 0) std::abort();

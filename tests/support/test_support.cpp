@@ -67,15 +67,6 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
 std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds, int kbps, int sampleRate, int channels,
                               bool infoFrame) {
     std::ostringstream cmd;

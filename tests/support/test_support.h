@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/shell_quote.h"
+
 namespace test {
 
 // A fresh folder under the system's temporary folder, removed with its contents on destruction.
@@ -31,8 +33,6 @@ std::string HexOf(const std::string& bytes);
 int Run(const std::string& command);
 // Runs a shell command and returns its standard output.
 std::string Output(const std::string& command);
-// Quotes a text for the shell.
-std::string ShellQuote(const std::string& text);
 // An MP3 of a sine tone made by ffmpeg (libmp3lame), CBR at the given bit rate; with infoFrame
 // its first frame is the encoder's Info frame.
 std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds = 1.0, int kbps = 128,
