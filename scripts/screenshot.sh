@@ -5,14 +5,7 @@
 # (import, convert) and xdotool: apt-get install xvfb xauth ffmpeg imagemagick xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-release}
-program=$(pwd)/$build/Korvane.app/Contents/MacOS/korvane
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/.config" "$work/home/.local/share/Quorvex" "$work/run" "$work/files"
-# Agreed already: the main window comes straight up.
-printf 'Agreed\n' > "$work/home/.local/share/Quorvex/KR2xAgreed"
-chmod 700 "$work/run"
+. scripts/screenshot_session.sh
 cd "$work/files"
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=330:duration=97" -b:a 128k "01 Overture.mp3"
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=134" -b:a 128k "02 Harbour Lights.mp3"
@@ -38,9 +31,8 @@ sleep 1
 import -window root "$work/sheet.png"
 kill \$pid; wait \$pid || true
 EOS
-env -u KORVANE_SERVER HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-XDG_RUNTIME_DIR="$work/run" xvfb-run -a -s "-screen 0 800x600x24" bash "$work/take.sh"
+run_session
 cd - > /dev/null
-convert "$work/main.png" -bordercolor black -border 1 -fuzz 1% -trim +repage docs/main-window.png
-convert "$work/sheet.png" -bordercolor black -border 1 -fuzz 1% -trim +repage docs/inspection-sheet.png
+trim_shot "$work/main.png" docs/main-window.png
+trim_shot "$work/sheet.png" docs/inspection-sheet.png
 echo "docs/main-window.png docs/inspection-sheet.png"

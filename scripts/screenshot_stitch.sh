@@ -6,13 +6,7 @@
 # apt-get install xvfb xauth ffmpeg python3-mutagen imagemagick xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build-release}
-program=$(pwd)/$build/Korvane.app/Contents/MacOS/korvane
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/.config" "$work/home/.local/share/Quorvex" "$work/home/Desktop" "$work/run" "$work/files"
-printf 'Agreed\n' > "$work/home/.local/share/Quorvex/KR2xAgreed"
-chmod 700 "$work/run"
+. scripts/screenshot_session.sh
 cd "$work/files"
 # Three long parts (about 230 MB each), so the copy lasts long enough to be seen: a minute of
 # frames repeated.
@@ -65,16 +59,12 @@ xdotool key Return
 sleep 1
 kill \$pid; wait \$pid || true
 EOS
-env -u KORVANE_SERVER HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-XDG_DESKTOP_DIR="$work/home/Desktop" XDG_RUNTIME_DIR="$work/run" xvfb-run -a -s "-screen 0 800x600x24" bash "$work/take.sh"
+run_session
 errors=$(ffmpeg -v error -i "$work/home/Desktop/An Evening at Sea.mp3" -f null - 2>&1)
 if [ -n "$errors" ]; then echo "the joined file does not decode cleanly: $errors" >&2; exit 1; fi
 echo "the joined file decodes without errors"
 cd - > /dev/null
-for shot in progress sheet done; do
-  convert "$work/$shot.png" -bordercolor black -border 1 -fuzz 1% -trim +repage "$work/$shot-trimmed.png"
-done
-cp "$work/progress-trimmed.png" docs/stitch-progress.png
-cp "$work/sheet-trimmed.png" docs/tag-sheet.png
-cp "$work/done-trimmed.png" docs/stitch-done.png
+trim_shot "$work/progress.png" docs/stitch-progress.png
+trim_shot "$work/sheet.png" docs/tag-sheet.png
+trim_shot "$work/done.png" docs/stitch-done.png
 echo "docs/stitch-progress.png docs/tag-sheet.png docs/stitch-done.png"
