@@ -96,6 +96,13 @@ struct StitchCommandFixture : test::WinMainFixture {
     bool AddEnabled() const { return window->Toolbar11()->tbAdd->Enabled(); }
     bool StitchEnabled() const { return window->Toolbar11()->tbStitch->Enabled(); }
     bool BusyCursor() const { return window->cursor().shape() == Qt::BusyCursor; }
+    // As the command leaves the window once it has ended: both items enabled, no bar, no busy cursor.
+    void ExpectWindowRestored() const {
+        EXPECT_TRUE(AddEnabled());
+        EXPECT_TRUE(StitchEnabled());
+        EXPECT_FALSE(window->pBar()->isVisible());
+        EXPECT_FALSE(BusyCursor());
+    }
 
     winMain* window = nullptr;
 };
@@ -144,10 +151,7 @@ TEST_F(StitchCommandFixture, CancellingTheSaveDialogGivesBackBothItems) {
     EXPECT_TRUE(seen.saveDialog);
     EXPECT_TRUE(seen.messages.empty());
     EXPECT_FALSE(seen.sheet);
-    EXPECT_TRUE(AddEnabled());
-    EXPECT_TRUE(StitchEnabled());
-    EXPECT_FALSE(window->pBar()->isVisible());
-    EXPECT_FALSE(BusyCursor());
+    ExpectWindowRestored();
 }
 
 TEST_F(StitchCommandFixture, AFinishedStitchSaysSoAndRestoresTheWindow) {
@@ -164,10 +168,7 @@ TEST_F(StitchCommandFixture, AFinishedStitchSaysSoAndRestoresTheWindow) {
                                 "menu. The new file will play in its entirety.");
     EXPECT_TRUE(fs::exists(files / "joined.mp3"));
     EXPECT_EQ(fs::file_size(files / "joined.mp3"), fs::file_size(a) + fs::file_size(b));
-    EXPECT_TRUE(AddEnabled());
-    EXPECT_TRUE(StitchEnabled());
-    EXPECT_FALSE(window->pBar()->isVisible());
-    EXPECT_FALSE(BusyCursor());
+    ExpectWindowRestored();
 }
 
 TEST_F(StitchCommandFixture, FinishingWhileTheProgramClosesLeavesEverythingAsItIs) {
@@ -186,16 +187,14 @@ TEST_F(StitchCommandFixture, AnOutputThatIsOneOfTheSourcesIsRefused) {
     List({a, b});
     const std::string before = test::ReadFileBytes(b);
     for (const fs::path& output : {b, files / "link.mp3"}) {
+        SCOPED_TRACE(output);
         const Seen seen = Stitch(output.string());
         EXPECT_EQ(seen.messages, (Messages{"New File Was Not Created", "\xE2\x80\x9C" "b.mp3\xE2\x80\x9D is one of the files to "
                                                                       "be stitched. Choose another name for the new file."}))
             << output;
         EXPECT_FALSE(seen.sheet);
         EXPECT_TRUE(test::ReadFileBytes(b) == before);
-        EXPECT_TRUE(AddEnabled());
-        EXPECT_TRUE(StitchEnabled());
-        EXPECT_FALSE(window->pBar()->isVisible());
-        EXPECT_FALSE(BusyCursor());
+        ExpectWindowRestored();
     }
 }
 
@@ -209,10 +208,7 @@ TEST_F(StitchCommandFixture, AFailedRunIsNeverReportedAsCreated) {
     EXPECT_EQ(seen.messages, (Messages{"New File Was Not Created",
                                        "Stitching stopped on an error; the message log window shows what went wrong."}));
     EXPECT_FALSE(fs::exists(files / "joined.mp3"));
-    EXPECT_TRUE(AddEnabled());
-    EXPECT_TRUE(StitchEnabled());
-    EXPECT_FALSE(window->pBar()->isVisible());
-    EXPECT_FALSE(BusyCursor());
+    ExpectWindowRestored();
     ASSERT_NE(winDebug::Existing(), nullptr);
     EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains("clsStitcher.Events.Run"));
 }
