@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,22 @@ KORVANE_DECLARE_EXCEPTION(KeyNotFoundException)
 KORVANE_DECLARE_EXCEPTION(NoOpenTransportException)
 KORVANE_DECLARE_EXCEPTION(UnsupportedFormatException)
 KORVANE_DECLARE_EXCEPTION(EndException)
-// Not among the classes the exception report names: a failed read or write of a file.
-KORVANE_DECLARE_EXCEPTION(IOException)
-
 #undef KORVANE_DECLARE_EXCEPTION
+
+// Not among the classes the exception report names: a failed read or write of a file.
+class IOException : public RuntimeException {
+public:
+    explicit IOException(std::string message = {}) : RuntimeException(std::move(message)) {}
+    // A system call's failure on path: the message is action, the path and the system's reason
+    // ("writing /a/b.mp3 failed: No space left on device"); errorNumber is the call's errno.
+    IOException(const std::string& action, std::filesystem::path path, int errorNumber);
+    const char* ClassName() const override { return "IOException"; }
+
+    // The file the failure concerns, and the system's errno; empty and 0 when not given.
+    const std::filesystem::path& Path() const { return path_; }
+    int ErrorNumber() const { return errorNumber_; }
+
+private:
+    std::filesystem::path path_;
+    int errorNumber_ = 0;
+};
