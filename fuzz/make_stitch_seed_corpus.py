@@ -23,6 +23,18 @@ def id3v1(title):
     return (b"TAG" + title).ljust(128, b"\0")
 
 
+def ape(items, header):
+    """An APEv2 tag: optional header, items, footer (little-endian size of items and footer)."""
+    size = len(items) + 32
+    flags = 0x80000000 if header else 0
+
+    def part(extra):
+        return b"APETAGEX" + b"".join(n.to_bytes(4, "little") for n in (2000, size, 1, flags | extra)) + bytes(8)
+
+    return (part(0x20000000) if header else b"") + items + part(0)
+
+
+APE_ITEM = (5).to_bytes(4, "little") + bytes(4) + b"Title\0Words"
 TIT2 = b"TIT2" + (6).to_bytes(4, "big") + b"\0\0\0Title"
 
 
@@ -53,4 +65,6 @@ seed("both-tags-three", [id3v2(TIT2) + FRAME + id3v1(b"One"), id3v2(TIT2, 4, 0x1
 seed("odd-size-bytes", [FRAME, b"ID3\x03\0\0\0\0\x02\x01" + b"\0" * 257 + FRAME, b"ID3\x03\0\0\0\0\0\x80" + b"\0" * 128 + FRAME])
 seed("tag-past-the-end", [FRAME, b"ID3\x03\0\0\x7f\x7f\x7f\x7f" + FRAME])
 seed("other-kinds", [FRAME, b"\0\0\0\x10ftypM4A " + b"\0" * 8 + FRAME, b"RIFF\x20\0\0\0WAVEid3 " + id3v2(TIT2)])
+seed("ape-tags", [id3v2(TIT2) + FRAME + ape(APE_ITEM, True) + id3v1(b"One"), id3v2(TIT2) + FRAME + ape(APE_ITEM, False),
+                  id3v2(TIT2) + ape(APE_ITEM, True)[:-32] + b"APETAGEX" + bytes(24)])
 seed("empty-sources", [b"", b"", b"TAG"])

@@ -79,7 +79,7 @@ void clsStitcher::Event_Run() {
         };
 
         StitchJoin join(m_fOut->Path(), hooks);
-        // The number of files is read once; each file when its turn comes.
+        // The number of files and the files themselves are read once, at the start.
         const StitchJoin::Outcome outcome = join.Run(Globals::UBound(), [](int index) {
             return index <= Globals::UBound() ? Globals::aFolderItems[static_cast<std::size_t>(index)] : nullptr;
         });

@@ -2,6 +2,7 @@
 #include "stitch/stitch_join.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "metadata/audio_metadata.h"
@@ -9,6 +10,23 @@
 #include "runtime/runtime_exception.h"
 #include "runtime/yield_hook.h"
 #include "stitch/stitch_plan.h"
+
+namespace {
+
+// Whether path names the same file as one of the sources (links followed).
+bool IsOneOf(const std::filesystem::path& path, const std::vector<std::shared_ptr<FolderItem>>& sources) {
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return false;
+    for (const std::shared_ptr<FolderItem>& source : sources) {
+        struct stat other {};
+        if (source != nullptr && ::stat(source->Path().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
+            other.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 StitchJoin::StitchJoin(std::filesystem::path output, Hooks hooks) : output_(std::move(output)), hooks_(std::move(hooks)) {}
 
@@ -58,8 +76,6 @@ bool StitchJoin::CopySource(int index, const FolderItem& item) {
         const std::uint64_t count = std::min(plan.end - source->Position(), kChunkSize);
         std::string chunk = source->Read(count);
         if (chunk.size() != count) throw IOException("reading " + item.Path().string() + " failed");
-        // One 0x00 byte that ends the file is left out.
-        if (source->Position() >= source->Length() && chunk.back() == '\0') chunk.pop_back();
         Write(chunk);
         range.end += chunk.size();
         if (hooks_.ChunkWritten) hooks_.ChunkWritten();
@@ -88,13 +104,17 @@ void StitchJoin::FinishOutput() {
 }
 
 StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_ptr<FolderItem>(int index)>& source) {
+    std::vector<std::shared_ptr<FolderItem>> items;
+    for (int index = 1; index <= count; ++index) items.push_back(source(index));
+    // Replacing the output would destroy that source before it is read.
+    if (IsOneOf(output_, items)) throw IOException("the output " + output_.string() + " is one of the sources");
     CreateTemporary();
     for (int index = 1; index <= count; ++index) {
         if (Stop()) {
             Discard();
             return Outcome::Stopped;
         }
-        const std::shared_ptr<FolderItem> item = source(index);
+        const std::shared_ptr<FolderItem>& item = items[static_cast<std::size_t>(index - 1)];
         if (item == nullptr) throw NilObjectException("source " + std::to_string(index));
         if (!CopySource(index, *item)) {
             Discard();

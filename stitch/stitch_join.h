@@ -39,7 +39,7 @@ public:
     };
 
     // The bytes of one source that the output holds: [start, end) of the source, at offset in
-    // the output. A final 0x00 byte that was left out lies outside the range.
+    // the output.
     struct CopiedRange {
         std::uint64_t start = 0;
         std::uint64_t end = 0;
@@ -53,7 +53,9 @@ public:
     StitchJoin(const StitchJoin&) = delete;
     StitchJoin& operator=(const StitchJoin&) = delete;
 
-    // Joins sources 1 to count (source(i) may be nullptr: it cannot be opened). Runs once.
+    // Joins sources 1 to count (source(i) may be nullptr: it cannot be opened). Runs once. Each
+    // source(i) is asked for once, before anything is created; an output that is one of the
+    // sources (the same file, through any name) is refused with an IOException.
     Outcome Run(int count, const std::function<std::shared_ptr<FolderItem>(int index)>& source);
 
     // Per source copied so far, in list order.

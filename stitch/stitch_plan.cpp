@@ -4,6 +4,38 @@
 #include "metadata/audio_metadata.h"
 #include "metadata/stream_magic.h"
 
+namespace {
+
+// A v2.4 tag with header flag 0x10 is followed by a 10-byte footer ("3DI" and the header's other fields).
+constexpr int kFooterFlag = 0x10;
+constexpr std::uint64_t kFooterSize = 10;
+
+// APEv2 footer, little-endian: "APETAGEX", version(4), size(4: items and footer, not the header),
+// item count(4), flags(4, bit 31: a 32-byte header precedes the items), reserved(8).
+constexpr std::uint64_t kApeFooterSize = 32;
+constexpr std::uint32_t kApeHasHeader = 0x80000000u;
+
+std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The length of an APE tag that ends at audioEnd and begins no earlier than audioStart; 0 when
+// there is none or its footer is not to be trusted.
+std::uint64_t ApeTagSize(BinaryStream& source, std::uint64_t audioStart, std::uint64_t audioEnd) {
+    if (audioEnd < audioStart || audioEnd - audioStart < kApeFooterSize) return 0;
+    source.SetPosition(audioEnd - kApeFooterSize);
+    const std::string footer = source.Read(kApeFooterSize);
+    if (footer.size() != kApeFooterSize || !EqualsIgnoringCase(std::string_view(footer).substr(0, 8), "APETAGEX")) return 0;
+    const std::uint64_t size = LittleEndian32(footer, 12);
+    if (size < kApeFooterSize) return 0;
+    const std::uint64_t whole = size + ((LittleEndian32(footer, 20) & kApeHasHeader) != 0 ? kApeFooterSize : 0);
+    return whole <= audioEnd - audioStart ? whole : 0;
+}
+
+}  // namespace
+
 std::uint64_t JoinTagSize(std::string_view sizeBytes) {
     if (sizeBytes.size() < 4) return 0;
     auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(sizeBytes[i])); };
@@ -14,12 +46,16 @@ SourcePlan PlanSource(bool first, std::int32_t kind, std::int32_t tagMajorVersio
     const std::uint64_t length = source.Length();
     SourcePlan plan{0, length};
     if (!first && tagMajorVersion == 2 && MagicAt(source, 0, "ID3")) {
-        // Version and flags are not looked at: a footer after the tag is copied with the audio.
-        source.SetPosition(6);
+        source.SetPosition(3);
+        const std::string versionAndFlags = source.Read(3);
         plan.start = 10 + JoinTagSize(source.Read(4));
+        const bool footerFlag = versionAndFlags.size() == 3 && versionAndFlags[0] == 4 && (versionAndFlags[2] & kFooterFlag) != 0;
+        if (footerFlag && plan.start + kFooterSize <= length && MagicAt(source, plan.start, "3DI")) plan.start += kFooterSize;
     }
-    const bool id3v1Record = kind == AudioMetaData::kKindID3 && length >= 128 && MagicAt(source, length - 128, "TAG");
-    if (id3v1Record) plan.end = length - 128;
+    if (kind == AudioMetaData::kKindID3) {
+        if (length >= 128 && MagicAt(source, length - 128, "TAG")) plan.end = length - 128;
+        plan.end -= ApeTagSize(source, plan.start, plan.end);
+    }
     source.SetPosition(0);
     return plan;
 }

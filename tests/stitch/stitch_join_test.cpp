@@ -25,8 +25,6 @@ std::string Audio(const std::string& marker, std::size_t size = 300) {
     return audio;
 }
 
-std::string LessLastByte(const std::string& bytes) { return bytes.substr(0, bytes.size() - 1); }
-
 std::string Id3v2(const std::string& title, std::size_t padding = 20) {
     return test::Tag(3, 0, test::Frame23("TIT2", '\0' + title) + std::string(padding, '\0'));
 }
@@ -101,8 +99,7 @@ TEST_F(StitchJoinTest, BytesOfEachKindOfSource) {
     const std::string aiff = test::Aiff(test::AiffChunk("COMM", std::string(18, '\2')) + test::AiffChunk("ID3 ", Id3v2("A")));
     const Row rows[] = {
         {"single source", {Id3v2("One") + a}, Id3v2("One") + a},
-        {"single source ending in 0x00", {a + '\0'}, a},
-        {"only the last of several 0x00 bytes", {a + std::string(3, '\0')}, a + std::string(2, '\0')},
+        {"sources ending in 0x00 bytes keep them", {a + '\0', b + std::string(3, '\0')}, a + '\0' + b + std::string(3, '\0')},
         {"later sources lose their ID3v2 tags", {Id3v2("One") + a, Id3v2("Two", 500) + b, Id3v2("Three", 0) + c},
          Id3v2("One") + a + b + c},
         {"size bytes 00 00 02 01: from offset 267", {a, tag257 + b}, a + b},
@@ -110,10 +107,9 @@ TEST_F(StitchJoinTest, BytesOfEachKindOfSource) {
         {"later source with only an ID3v1 record", {a, b + v1}, a + b},
         {"no trailing ID3v1 record of any source", {Id3v2("One") + a + v1, Id3v2("Two") + b + v1, c + v1Zero}, Id3v2("One") + a + b + c},
         {"first source with only an ID3v1 record", {a + v1, b}, a + b},
-        {"later MPEG-4, WAV and AIFF sources whole, less a final 0x00", {a, m4a, wav, aiff},
-         a + m4a + LessLastByte(wav) + LessLastByte(aiff)},
+        {"later MPEG-4, WAV and AIFF sources whole", {a, m4a, wav, aiff}, a + m4a + wav + aiff},
         {"later source without a tag whole", {a, b}, a + b},
-        {"later source of another kind whole, less a final 0x00", {a, "not audio\n" + std::string(1, '\0')}, a + "not audio\n"},
+        {"later source of another kind whole", {a, "not audio\n" + std::string(1, '\0')}, a + "not audio\n" + '\0'},
         {"empty sources give nothing", {"", a, ""}, a},
         {"an ID3v2 size past the end gives nothing", {a, std::string("ID3\x03\x00\x00\x00\x00\x7F\x7F", 10) + b, c}, a + c},
         {"a tag that is all the file gives nothing", {a, Id3v2("Two")}, a},
@@ -124,16 +120,16 @@ TEST_F(StitchJoinTest, BytesOfEachKindOfSource) {
     }
 }
 
-TEST_F(StitchJoinTest, ALengthOfWholeChunksLosesItsFinalZeroInTheLastChunk) {
+TEST_F(StitchJoinTest, ALengthOfWholeChunksKeepsItsFinalZeroInTheLastChunk) {
     std::string source = Audio("big", 2 * StitchJoin::kChunkSize);
     source.back() = '\0';
     std::vector<std::uint64_t> chunks;
     const auto items = Sources({source});
     const JoinResult result = Join(items, {.ChunkWritten = [&] { chunks.push_back(fs::file_size(dir_ / "1.mp3")); }});
     EXPECT_EQ(chunks.size(), 2u);
-    EXPECT_TRUE(result.output == source.substr(0, source.size() - 1));
+    EXPECT_TRUE(result.output == source);
     ASSERT_EQ(result.ranges.size(), 1u);
-    EXPECT_EQ(result.ranges[0].end, source.size() - 1);
+    EXPECT_EQ(result.ranges[0].end, source.size());
 }
 
 TEST_F(StitchJoinTest, RangesSayWhatEachSourceGave) {

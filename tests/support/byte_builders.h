@@ -109,6 +109,31 @@ inline std::string ID3v1Record(const std::string& title) {
     return record;
 }
 
+// A v2.4 tag with the footer flag (0x10), then its 10-byte footer: "3DI" and the header's other fields.
+inline std::string TagWithFooter(const std::string& body) {
+    return Tag(4, 0x10, body) + "3DI" + TagHeader(4, static_cast<std::uint32_t>(body.size()), 0x10).substr(3);
+}
+
+// APEv2 item: value size(4 LE), flags(4 LE), key, 0x00, value.
+inline std::string ApeItem(const std::string& key, const std::string& value) {
+    return LittleEndian(value.size(), 4) + LittleEndian(0, 4) + key + '\0' + value;
+}
+
+// APEv2 header or footer: "APETAGEX", version 2000, size (items and footer), item count, flags
+// (bit 31: the tag has a header, bit 29: this is the header), 8 reserved zero bytes.
+inline std::string ApeHeaderOrFooter(std::uint64_t size, int count, bool hasHeader, bool isHeader) {
+    const std::uint64_t flags = (hasHeader ? 0x80000000u : 0) | (isHeader ? 0x20000000u : 0);
+    return "APETAGEX" + LittleEndian(2000, 4) + LittleEndian(size, 4) + LittleEndian(count, 4) + LittleEndian(flags, 4) +
+           std::string(8, '\0');
+}
+
+// An APEv2 tag of the given items, with or without its 32-byte header.
+inline std::string ApeTag(const std::string& items, int count, bool withHeader) {
+    const std::uint64_t size = items.size() + 32;
+    return (withHeader ? ApeHeaderOrFooter(size, count, true, true) : std::string()) + items +
+           ApeHeaderOrFooter(size, count, withHeader, false);
+}
+
 // MPEG-4 atom: 32-bit big-endian size (header included), type, content.
 inline std::string Atom(const std::string& type, const std::string& content) {
     return BigEndian(8 + content.size(), 4) + type + content;

@@ -8,7 +8,7 @@
 #include "stitch/stitch_join.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    if (argc < 3) {
         std::cerr << "usage: stitchfiles OUT SRC...\n";
         return 2;
     }

@@ -1,0 +1,211 @@
+// The joined audio to the byte, on real MP3 frames with byte-built tags: every audio byte of each
+// source and none of its tags (a later ID3v2 tag with its v2.4 footer, APEv2, ID3v1), the result
+// decoded by ffmpeg; and an output that is one of the sources refused before anything is made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "runtime/runtime_exception.h"
+#include "stitch/stitch_join.h"
+#include "tests/support/byte_builders.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DecodeErrors(const fs::path& path) {
+    return test::Output("ffmpeg -nostdin -v error -i " + test::ShellQuote(path.string()) + " -f null - 2>&1");
+}
+
+std::string Id3v2(const std::string& title) { return test::Tag(3, 0, test::Frame23("TIT2", '\0' + title) + std::string(20, '\0')); }
+
+std::string Ape(bool withHeader) {
+    return test::ApeTag(test::ApeItem("Title", "From APE") + test::ApeItem("REPLAYGAIN_TRACK_GAIN", "-6.50 dB"), 2, withHeader);
+}
+
+// An APE footer alone, claiming size bytes of items and footer.
+std::string ApeFooter(std::uint64_t size) { return test::ApeHeaderOrFooter(size, 1, false, false); }
+
+class JoinAudioBytesTest : public ::testing::Test {
+protected:
+    // Three streams of MPEG frames without tags or VBR header, each of its own bit rate and length.
+    static void SetUpTestSuite() {
+        const test::TempDir dir;
+        const int kbps[] = {128, 96, 160};
+        for (int i = 0; i < 3; ++i) {
+            const fs::path path = test::MakeMp3(dir / ("s" + std::to_string(i) + ".mp3"), 0.3 + 0.1 * i, kbps[i]);
+            streams_[i] = test::ReadFileBytes(path);
+        }
+    }
+
+    // The stream with its last byte, the encoder's fill in the last frame, turned to 0x00.
+    static std::string EndingInZero(std::string stream) {
+        EXPECT_EQ(stream.back(), '\x55');
+        stream.back() = '\0';
+        return stream;
+    }
+
+    // Writes the sources as 1.mp3, 2.mp3, ... in the test's folder.
+    std::vector<std::shared_ptr<FolderItem>> Sources(const std::vector<std::string>& contents) {
+        std::vector<std::shared_ptr<FolderItem>> items;
+        for (std::size_t i = 0; i < contents.size(); ++i) {
+            const fs::path path = dir_ / (std::to_string(i + 1) + ".mp3");
+            test::WriteFileBytes(path, contents[i]);
+            items.push_back(std::make_shared<FolderItem>(path));
+        }
+        return items;
+    }
+
+    static StitchJoin::Outcome Join(const fs::path& output, const std::vector<std::shared_ptr<FolderItem>>& items) {
+        StitchJoin join(output, {});
+        return join.Run(static_cast<int>(items.size()), [&](int i) { return items[static_cast<std::size_t>(i - 1)]; });
+    }
+
+    static std::vector<std::string> FolderListing(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string streams_[3];
+    test::TempDir dir_;
+};
+
+std::string JoinAudioBytesTest::streams_[3];
+
+TEST_F(JoinAudioBytesTest, EveryAudioByteAndNoTagByte) {
+    const std::string& a = streams_[0];
+    const std::string& b = streams_[1];
+    const std::string& c = streams_[2];
+    const std::string v1 = test::ID3v1Record("Old");
+    const std::string body = test::Frame24("TIT2", '\0' + std::string("Footed")) + std::string(30, '\0');
+    struct Row {
+        const char* name;
+        std::vector<std::string> sources;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"a final 0x00 in the first source", {EndingInZero(a), b}, EndingInZero(a) + b},
+        {"a final 0x00 in a later source", {a, Id3v2("Two") + EndingInZero(b), c}, a + EndingInZero(b) + c},
+        {"a final 0x00 in the last source", {a, EndingInZero(c)}, a + EndingInZero(c)},
+        {"a later v2.4 tag leaves with its footer", {Id3v2("One") + a, test::TagWithFooter(body) + b, c},
+         Id3v2("One") + a + b + c},
+        {"a later v2.4 tag with the footer flag but no footer", {a, test::Tag(4, 0x10, body) + b}, a + b},
+        {"APEv2 without a header ending the first source", {Id3v2("One") + a + Ape(false), b}, Id3v2("One") + a + b},
+        {"APEv2 with a header before the first source's ID3v1", {Id3v2("One") + a + Ape(true) + v1, b}, Id3v2("One") + a + b},
+        {"APEv2 with a header ending a middle source", {a, Id3v2("Two") + b + Ape(true), c}, a + b + c},
+        {"APEv2 without a header before a middle source's ID3v1", {a, b + Ape(false) + v1, c}, a + b + c},
+        {"APEv2 with a header ending the last source", {a, Id3v2("Two") + c + Ape(true)}, a + c},
+        {"APEv2 without a header before the last source's ID3v1", {a, b, Id3v2("Three") + c + Ape(false) + v1}, a + b + c},
+        {"tags of every kind in every source",
+         {Id3v2("One") + a + Ape(true) + v1, test::TagWithFooter(body) + b + Ape(false) + v1, Id3v2("Three") + c + Ape(true)},
+         Id3v2("One") + a + b + c},
+        {"an APE tag that is all of a later source's audio", {a, Id3v2("Two") + Ape(true), b}, a + b},
+    };
+    for (const Row& row : rows) {
+        const auto items = Sources(row.sources);
+        ASSERT_EQ(Join(dir_ / "out.mp3", items), StitchJoin::Outcome::Finished) << row.name;
+        EXPECT_TRUE(test::ReadFileBytes(dir_ / "out.mp3") == row.expected)
+            << row.name << ": " << fs::file_size(dir_ / "out.mp3") << " bytes, expected " << row.expected.size();
+        EXPECT_EQ(DecodeErrors(dir_ / "out.mp3"), "") << row.name;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            EXPECT_TRUE(test::ReadFileBytes(items[i]->Path()) == row.sources[i]) << row.name << ": source changed";
+        fs::remove(dir_ / "out.mp3");
+    }
+}
+
+TEST_F(JoinAudioBytesTest, AnApeFooterThatIsNotTrustedIsCopied) {
+    // A footer claiming to reach before the audio's start, or less than itself: its bytes stay,
+    // so these joins hold foreign bytes and are not decoded.
+    const std::string a = streams_[0];
+    const std::string tag = Id3v2("Two");
+    const std::string audio = "audio";
+    struct Row {
+        const char* name;
+        std::string source;
+        std::string copied;
+    };
+    const Row rows[] = {
+        {"size one past the audio's start", tag + audio + ApeFooter(audio.size() + 33), audio + ApeFooter(audio.size() + 33)},
+        {"size exactly back to the audio's start", tag + audio + ApeFooter(audio.size() + 32), ""},
+        {"a header flag that reaches past the start", tag + audio + test::ApeHeaderOrFooter(audio.size() + 32, 0, true, false),
+         audio + test::ApeHeaderOrFooter(audio.size() + 32, 0, true, false)},
+        {"size past the first source's start", ApeFooter(33), ApeFooter(33)},
+        {"size below 32", tag + audio + ApeFooter(31), audio + ApeFooter(31)},
+        {"the largest size", tag + audio + ApeFooter(0xFFFFFFFF), audio + ApeFooter(0xFFFFFFFF)},
+    };
+    for (const Row& row : rows) {
+        const bool first = row.source.compare(0, 3, "ID3") != 0;
+        const auto items = Sources(first ? std::vector<std::string>{row.source + test::ID3v1Record("x"), a}
+                                         : std::vector<std::string>{a, row.source});
+        ASSERT_EQ(Join(dir_ / "out.mp3", items), StitchJoin::Outcome::Finished) << row.name;
+        EXPECT_EQ(test::HexOf(test::ReadFileBytes(dir_ / "out.mp3")), test::HexOf(first ? row.copied + a : a + row.copied))
+            << row.name;
+        fs::remove(dir_ / "out.mp3");
+    }
+}
+
+TEST_F(JoinAudioBytesTest, AnOutputThatIsOneOfTheSourcesIsRefused) {
+    struct Row {
+        const char* name;
+        // Makes the output's name (the sources are 1.mp3, 2.mp3, 3.mp3) and may change the sources' names.
+        std::function<fs::path(const fs::path& dir, std::vector<std::shared_ptr<FolderItem>>& items)> output;
+    };
+    const Row rows[] = {
+        {"the same path", [](const fs::path& dir, auto&) { return dir / "1.mp3"; }},
+        {"the same path spelt otherwise", [](const fs::path& dir, auto&) { return dir / "." / ".." / dir.filename() / "2.mp3"; }},
+        {"a symbolic link to a source",
+         [](const fs::path& dir, auto&) {
+             fs::create_symlink(dir / "2.mp3", dir / "link.mp3");
+             return dir / "link.mp3";
+         }},
+        {"a source named by a symbolic link to the output",
+         [](const fs::path& dir, auto& items) {
+             fs::create_symlink("3.mp3", dir / "link.mp3");
+             items[2] = std::make_shared<FolderItem>(dir / "link.mp3");
+             return dir / "3.mp3";
+         }},
+        {"a hard link to a source",
+         [](const fs::path& dir, auto&) {
+             fs::create_hard_link(dir / "3.mp3", dir / "hard.mp3");
+             return dir / "hard.mp3";
+         }},
+        {"a relative path to a source", [](const fs::path& dir, auto&) { return fs::relative(dir / "2.mp3"); }},
+        {"a source named by a relative path",
+         [](const fs::path& dir, auto& items) {
+             items[0] = std::make_shared<FolderItem>(fs::relative(dir / "1.mp3"));
+             return dir / "1.mp3";
+         }},
+        {"a source among ones that cannot be opened",
+         [](const fs::path& dir, auto& items) {
+             items[0] = nullptr;
+             items[1] = std::make_shared<FolderItem>(dir / "missing.mp3");
+             return dir / "3.mp3";
+         }},
+    };
+    const std::vector<std::string> contents{Id3v2("One") + streams_[0], streams_[1], streams_[2]};
+    for (const Row& row : rows) {
+        const test::TempDir dir;
+        std::vector<std::shared_ptr<FolderItem>> items;
+        for (std::size_t i = 0; i < contents.size(); ++i) {
+            test::WriteFileBytes(dir / (std::to_string(i + 1) + ".mp3"), contents[i]);
+            items.push_back(std::make_shared<FolderItem>(dir / (std::to_string(i + 1) + ".mp3")));
+        }
+        const fs::path output = row.output(dir.Path(), items);
+        const std::vector<std::string> before = FolderListing(dir.Path());
+        try {
+            Join(output, items);
+            ADD_FAILURE() << row.name << ": not refused";
+        } catch (const IOException& e) {
+            EXPECT_EQ(e.Message(), "the output " + output.string() + " is one of the sources") << row.name;
+        }
+        EXPECT_EQ(FolderListing(dir.Path()), before) << row.name << ": a file was made or removed";
+        for (std::size_t i = 0; i < contents.size(); ++i)
+            EXPECT_TRUE(test::ReadFileBytes(dir / (std::to_string(i + 1) + ".mp3")) == contents[i]) << row.name;
+    }
+}
+
+}  // namespace
