@@ -52,7 +52,8 @@ SourcePlan PlanSource(bool first, std::int32_t kind, std::int32_t tagMajorVersio
         const bool footerFlag = versionAndFlags.size() == 3 && versionAndFlags[0] == 4 && (versionAndFlags[2] & kFooterFlag) != 0;
         if (footerFlag && plan.start + kFooterSize <= length && MagicAt(source, plan.start, "3DI")) plan.start += kFooterSize;
     }
-    if (kind == AudioMetaData::kKindID3) {
+    // An MP3 without any ID3 tag is of no kind the library knows; its APE tag goes all the same.
+    if (kind == AudioMetaData::kKindID3 || kind == AudioMetaData::kKindNone) {
         if (length >= 128 && MagicAt(source, length - 128, "TAG")) plan.end = length - 128;
         plan.end -= ApeTagSize(source, plan.start, plan.end);
     }

@@ -20,7 +20,7 @@ std::uint64_t JoinTagSize(std::string_view sizeBytes);
 // TAGMajorVersion). The first source is copied from its start; a later one without its leading ID3v2 tag
 // (and the footer of a v2.4 tag that has one), or without its last 128 bytes when an ID3v1 record
 // is its only tag; other kinds whole. Neither a trailing ID3v1 record nor an APEv2 tag that ends
-// an MP3's audio (before the ID3v1 record, if any) enters the join; an APE footer whose size is
-// below 32 or reaches before the start is not trusted. Reads at most the ten header bytes, the
+// the audio of an MP3 or of a file of no known kind (before the ID3v1 record, if any) enters the
+// join; an APE footer whose size is below 32 or reaches before the start is not trusted. Reads at most the ten header bytes, the
 // three footer magic bytes, the three bytes 128 before the end and the 32-byte APE footer.
 SourcePlan PlanSource(bool first, std::int32_t kind, std::int32_t tagMajorVersion, BinaryStream& source);

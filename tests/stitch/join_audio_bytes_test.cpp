@@ -97,6 +97,7 @@ TEST_F(JoinAudioBytesTest, EveryAudioByteAndNoTagByte) {
         {"APEv2 without a header ending the first source", {Id3v2("One") + a + Ape(false), b}, Id3v2("One") + a + b},
         {"APEv2 with a header before the first source's ID3v1", {Id3v2("One") + a + Ape(true) + v1, b}, Id3v2("One") + a + b},
         {"APEv2 with a header ending a middle source", {a, Id3v2("Two") + b + Ape(true), c}, a + b + c},
+        {"APEv2 with a header ending a middle source without any ID3 tag", {a, b + Ape(true), c}, a + b + c},
         {"APEv2 without a header before a middle source's ID3v1", {a, b + Ape(false) + v1, c}, a + b + c},
         {"APEv2 with a header ending the last source", {a, Id3v2("Two") + c + Ape(true)}, a + c},
         {"APEv2 without a header before the last source's ID3v1", {a, b, Id3v2("Three") + c + Ape(false) + v1}, a + b + c},
