@@ -69,12 +69,17 @@ private:
     bool CopySource(int index, const FolderItem& item);
     void Write(std::string_view bytes);
     void FinishOutput();
+    // Locks the file that the temporary name gives after the tag step, which may have replaced it.
+    void HoldTemporary();
     void Discard();
 
     std::filesystem::path output_;
     Hooks hooks_;
     std::filesystem::path temporary_;
     std::unique_ptr<BinaryStream> out_;
+    // Holds the temporary file's lock from its creation to its rename or removal, also while
+    // out_ is closed (the tag step), so that no other run takes it for abandoned.
+    int lock_ = -1;
     // Watches the bytes written, to make the first frame's VBR header tell the whole join.
     JoinedAudioHeader header_;
     std::vector<CopiedRange> ranges_;
