@@ -46,7 +46,7 @@ void StitchJoin::CreateTemporary() {
     if (fd < 0) throw NilObjectException("the output file " + output_.string() + " cannot be created");
     out_ = std::make_unique<BinaryStream>(fd, true);
     lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (lock_ < 0) throw IOException("locking", temporary_, errno);
+    if (lock_ < 0) throw IOException("locking the joined file", temporary_, errno);
 }
 
 void StitchJoin::Write(std::string_view bytes) {
