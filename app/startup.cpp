@@ -5,7 +5,9 @@
 
 #include "app/app.h"
 #include "filelist/win_main.h"
+#include "framework/application.h"
 #include "framework/menu.h"
+#include "framework/stop_signals.h"
 #include "framework/thread.h"
 #include "runtime/folder_item.h"
 #include "shell/debug_globals.h"
@@ -20,6 +22,13 @@ namespace Startup {
 namespace {
 void OpenDocument(const QString& path) {
     if (App* app = App::Instance()) app->Event_OpenDocument(FolderItem(path.toStdString()));
+}
+
+// A logout or a kill ends the program as closing its main window does: a stitch in progress
+// stops and removes its temporary file.
+void EndOnStopSignal() {
+    if (winMain* window = winMain::Existing(); window != nullptr && window->isVisible()) window->close();
+    Application::Quit(0);
 }
 }  // namespace
 
@@ -42,6 +51,7 @@ int _Startup() {
     });
     // The toolbar's Stitch Files item runs the stitch command on the main window's thread.
     winMain::SetStitchCommand(StitchCommand::Run);
+    StopSignals::Install(EndOnStopSignal);
     return 0;
 }
 
@@ -73,6 +83,8 @@ void Finalise() {
     FileTypes::pPrefsFile.reset();
     FileTypes::pAudioMp3.reset();
     FileTypes::pAudioM4a.reset();
+    // Last: a signal while a stitch stops must not end the program before it has cleaned up.
+    StopSignals::Remove();
 }
 
 }  // namespace Startup

@@ -8,7 +8,8 @@ class InstanceChannel;
 namespace Startup {
 
 // Hooks up the framework's services, builds the file types, creates the application object with
-// its menu bar and registers the two Help handlers. Returns 0.
+// its menu bar and registers the two Help handlers; SIGTERM, SIGINT and SIGHUP then end the
+// program as closing its main window does. Returns 0.
 int _Startup();
 // Raises the Open event and then, in argument order, one OpenDocument event per path.
 void RaiseStartEvents(const QStringList& paths);

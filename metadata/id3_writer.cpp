@@ -132,11 +132,10 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
         ::unlink(name.c_str());
         return true;
     }
+    // The copy keeps its lock until it has the target's name: no removal of abandoned
+    // replacement files may take it meanwhile.
+    if (::rename(name.c_str(), real.c_str()) != 0) return fail();
     copy.Close();
-    if (::rename(name.c_str(), real.c_str()) != 0) {
-        ::unlink(name.c_str());
-        return false;
-    }
     SyncFolder(real.parent_path());
     return true;
 }

@@ -1,29 +1,107 @@
-// Hidden files beside a target, and syncing the folder that holds them.
+// Hidden files beside a target, their locks, the removal of abandoned ones, and syncing the
+// folder that holds them.
 #include "runtime/replacement_file.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kSuffixLength = 8;
+
+// Locks fd's file and checks that name (in folder, or a path when folder is AT_FDCWD) still
+// names it: a remover may have taken the file between its opening and the lock. On a file system
+// without flock the file stays unlocked unless mustLock (a remover, which then removes nothing).
+bool LockNamed(int fd, int folder, const char* name, bool mustLock) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (mustLock || errno == EWOULDBLOCK)) return false;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0) return false;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+int LockAt(int folder, const char* name, bool mustLock) {
+    // Only a regular file is opened: opening a device may do something.
+    struct stat opened {};
+    if (::fstatat(folder, name, &opened, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (!S_ISREG(opened.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !LockNamed(fd, folder, name, mustLock)) {
+        const int reason = errno;
+        ::close(fd);
+        errno = S_ISREG(opened.st_mode) ? reason : EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool EndsInSuffix(std::string_view name, std::size_t prefixLength) {
+    if (name.size() < prefixLength + kSuffixLength) return false;
+    return name.substr(name.size() - kSuffixLength).find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) ==
+           std::string_view::npos;
+}
+
+}  // namespace
+
+std::string ReplacementPrefix(const std::filesystem::path& target, std::string_view marker) {
+    return "." + target.filename().string().substr(0, 64) + std::string(marker);
+}
 
 int CreateReplacementFile(const std::filesystem::path& target, std::string_view marker, mode_t mode,
                           std::filesystem::path& created) {
-    const std::string base = "." + target.filename().string().substr(0, 64) + std::string(marker);
+    const std::string base = ReplacementPrefix(target, marker);
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+        for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
         const std::filesystem::path candidate = target.parent_path() / (base + suffix);
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
+        if (fd < 0) {
+            if (errno != EEXIST) break;
+            continue;
+        }
+        // Another run's removal may have taken the new file before it was locked: try another name.
+        if (LockNamed(fd, AT_FDCWD, candidate.c_str(), false)) {
             created = candidate;
             return fd;
         }
-        if (errno != EEXIST) break;
+        ::close(fd);
     }
     return -1;
+}
+
+int LockReplacementFile(const std::filesystem::path& path) { return LockAt(AT_FDCWD, path.c_str(), false); }
+
+int RemoveAbandonedReplacementFiles(const std::filesystem::path& folder, std::string_view prefix) {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) return 0;
+    const int at = ::dirfd(listing);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || !EndsInSuffix(name, prefix.size())) continue;
+        // Locked, and still under that name: no run holds it, and none can take it before it goes.
+        const int fd = LockAt(at, entry->d_name, true);
+        if (fd < 0) continue;
+        if (::unlinkat(at, entry->d_name, 0) == 0) ++removed;
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 void SyncFolder(const std::filesystem::path& folder) {

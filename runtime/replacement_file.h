@@ -2,16 +2,35 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
-// Creates a new empty file in target's folder named "." + the first 64 bytes of target's name +
-// marker + eight random letters and digits: hidden, and within the system's limit of 255 bytes
-// for a name however long target's is. It is created exclusively (never an existing file, never
-// through a link) with mode less the umask, and opened read-write. Returns the descriptor and sets
-// created to the file's path; -1 on failure.
+// "." + the first 64 bytes of target's name + marker: what the names of target's replacement
+// files begin with.
+std::string ReplacementPrefix(const std::filesystem::path& target, std::string_view marker);
+
+// Creates a new empty file in target's folder named ReplacementPrefix(target, marker) + eight
+// random letters and digits: hidden, and within the system's limit of 255 bytes for a name
+// however long target's is. It is created exclusively (never an existing file, never through a
+// link) with mode less the umask, and opened read-write. The file is locked (an exclusive flock)
+// as long as the descriptor or a copy of it is open: the mark of a live run, whose files
+// RemoveAbandonedReplacementFiles never removes. Returns the descriptor and sets created to the
+// file's path; -1 on failure.
 int CreateReplacementFile(const std::filesystem::path& target, std::string_view marker, mode_t mode,
                           std::filesystem::path& created);
+
+// Opens the regular file that path names (read-only, never through a link) and locks it as
+// CreateReplacementFile does, provided nobody else holds it and path still names it once it is
+// locked. Returns the descriptor; -1 with errno set otherwise (ENOENT: it is gone; EWOULDBLOCK:
+// someone holds it).
+int LockReplacementFile(const std::filesystem::path& path);
+
+// Removes the replacement files in folder that a run left behind (a run ended by SIGKILL, a
+// crash or a power cut): regular files whose names begin with prefix and end in the eight
+// letters and digits of CreateReplacementFile, and that nobody holds locked. Files of a live run,
+// in this process or another, are never touched. Returns how many were removed.
+int RemoveAbandonedReplacementFiles(const std::filesystem::path& folder, std::string_view prefix);
 
 // Flushes the folder's entries to the disk, so that a rename in it outlasts a crash.
 void SyncFolder(const std::filesystem::path& folder);

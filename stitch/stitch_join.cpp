@@ -1,7 +1,9 @@
 // The join's copy loop, its temporary file and the rename that completes it.
 #include "stitch/stitch_join.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,11 @@ void StitchJoin::Discard() {
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
+    // Unlocked only once it is gone.
+    if (lock_ >= 0) {
+        ::close(lock_);
+        lock_ = -1;
+    }
 }
 
 void StitchJoin::CreateTemporary() {
@@ -45,10 +52,18 @@ void StitchJoin::CreateTemporary() {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::weakly_canonical(output_, ec);
     if (!ec) output_ = real;
+    // What runs into this name left behind when something no handler sees ended them (SIGKILL, a
+    // crash, a power cut): their temporary files and the tag writer's copies of these. A live
+    // run's files are locked and stay.
+    const std::string prefix = ReplacementPrefix(output_, ".stitch-");
+    RemoveAbandonedReplacementFiles(output_.parent_path(), prefix);
+    RemoveAbandonedReplacementFiles(output_.parent_path(), ReplacementPrefix(prefix, ""));
     // Hidden, exclusive, never through a link; its mode is an ordinary new file's.
     const int fd = CreateReplacementFile(output_, ".stitch-", 0666, temporary_);
     if (fd < 0) throw NilObjectException("the output file " + output_.string() + " cannot be created");
     out_ = std::make_unique<BinaryStream>(fd, true);
+    lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock_ < 0) throw IOException("locking the joined file", temporary_, errno);
 }
 
 void StitchJoin::Write(std::string_view bytes) {
@@ -123,9 +138,24 @@ StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_p
     }
     FinishOutput();
     if (hooks_.TagStep) hooks_.TagStep(FolderItem(temporary_));
+    HoldTemporary();
     if (::rename(temporary_.c_str(), output_.c_str()) != 0)
         throw IOException("the joined file cannot take the name " + output_.string());
     temporary_.clear();
+    Discard();
     SyncFolder(output_.parent_path());
     return Outcome::Finished;
+}
+
+void StitchJoin::HoldTemporary() {
+    struct stat held {}, named {};
+    if (::lstat(temporary_.c_str(), &named) != 0) throw IOException("finding the joined file", temporary_, errno);
+    if (::fstat(lock_, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return;
+    // The tag writer renamed its copy over the file and unlocked the copy when it was done. In
+    // the moment between that and this lock another run's removal of abandoned files can take the
+    // copy; the run then fails here rather than give the output's name to nothing.
+    const int fd = LockReplacementFile(temporary_);
+    if (fd < 0) throw IOException("locking the joined file", temporary_, errno);
+    ::close(lock_);
+    lock_ = fd;
 }

@@ -19,8 +19,9 @@ class AudioMetaData;
 class StitchJoin {
 public:
     // A run that does not finish leaves no file behind, and a file that had the output's name
-    // stays as it was. Failures (a source that cannot be opened, a read or write that fails)
-    // raise the run time's exceptions.
+    // stays as it was; the temporary file of a run that was killed outright is removed by the
+    // next run into the same output name. Failures (a source that cannot be opened, a read or
+    // write that fails) raise the run time's exceptions.
     enum class Outcome { Finished, Stopped };
 
     struct Hooks {
@@ -71,12 +72,17 @@ private:
     bool CopySource(int index, const FolderItem& item);
     void Write(std::string_view bytes);
     void FinishOutput();
+    // Locks the file that the temporary name gives after the tag step, which may have replaced it.
+    void HoldTemporary();
     void Discard();
 
     std::filesystem::path output_;
     Hooks hooks_;
     std::filesystem::path temporary_;
     std::unique_ptr<BinaryStream> out_;
+    // Holds the temporary file's lock from its creation to its rename or removal, also while
+    // out_ is closed (the tag step), so that no other run takes it for abandoned.
+    int lock_ = -1;
     // Watches the bytes written, to make the first frame's VBR header tell the whole join.
     JoinedAudioHeader header_;
     std::vector<CopiedRange> ranges_;

@@ -1,11 +1,16 @@
 // stitchfiles OUT SRC...: joins the sources into OUT as the stitch engine does (no tag step) and
 // prints one JSON line: the bytes written and, per source, the byte range copied from it.
-// A test utility for checking joins from outside the program.
+// A test utility for checking joins from outside the program. SIGTERM, SIGINT and SIGHUP stop
+// the join, which removes its temporary file, and then end the process by that signal.
+// KORVANE_STITCHFILES_HOLD=N: after N chunks written, print "holding" to stderr and wait for
+// one of these signals (for tests that end a join mid-copy).
+#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "runtime/runtime_exception.h"
 #include "stitch/stitch_join.h"
+#include "tools/stitchfiles/stop_signal.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -15,8 +20,21 @@ int main(int argc, char** argv) {
     std::vector<std::shared_ptr<FolderItem>> sources;
     for (int i = 2; i < argc; ++i) sources.push_back(std::make_shared<FolderItem>(argv[i]));
     try {
-        StitchJoin join(argv[1], {});
-        join.Run(static_cast<int>(sources.size()), [&](int index) { return sources[static_cast<std::size_t>(index - 1)]; });
+        StopSignal::Install();
+        StitchJoin::Hooks hooks;
+        hooks.StopRequested = [] { return StopSignal::Received() != 0; };
+        if (const char* hold = std::getenv("KORVANE_STITCHFILES_HOLD")) {
+            hooks.ChunkWritten = [chunks = std::atol(hold)]() mutable {
+                if (--chunks != 0) return;
+                std::cerr << "holding" << std::endl;
+                StopSignal::Wait();
+            };
+        }
+        StitchJoin join(argv[1], hooks);
+        const StitchJoin::Outcome outcome =
+            join.Run(static_cast<int>(sources.size()), [&](int index) { return sources[static_cast<std::size_t>(index - 1)]; });
+        // Its temporary file is gone.
+        if (outcome == StitchJoin::Outcome::Stopped) StopSignal::EndByReceived();
         nlohmann::json result{{"bytes", join.BytesWritten()}, {"sources", nlohmann::json::array()}};
         for (std::size_t i = 0; i < join.Ranges().size(); ++i) {
             const auto& range = join.Ranges()[i];

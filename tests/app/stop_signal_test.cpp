@@ -1,0 +1,69 @@
+// SIGTERM, SIGINT and SIGHUP end the program as closing its main window does: a stitch in
+// progress stops, its temporary file is removed and no output appears.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QFileDialog>
+
+#include "filelist/toolbar1.h"
+#include "framework/thread.h"
+#include "runtime/binary_stream.h"
+#include "tests/app/startup_fixture.h"
+#include "tests/filelist/list_actions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct StopSignal : test::StartupFixture, ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignal, EndsAStitchInProgressAsClosingTheWindowDoes) {
+    const int signal = GetParam();
+    const fs::path a = test::MakeMp3(files / "a.mp3", 2.0), b = test::MakeMp3(files / "b.mp3", 2.0);
+    Startup::RaiseStartEvents({Q(a), Q(b)});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    winMain& window = *winMain::Existing();
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
+
+    // The signal comes while the first chunk is written into the temporary file; the copy
+    // goes on only once the program has seen it.
+    fs::path temporary;
+    struct SeamGuard {
+        ~SeamGuard() { BinaryStream::WriteFunction = nullptr; }
+    } guard;
+    BinaryStream::WriteFunction = [&](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+        const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
+        if (temporary.empty() && path.filename().string().starts_with(".joined.mp3.stitch-")) {
+            temporary = path;
+            std::raise(signal);
+            while (!Globals::m_bQuitting) Application::SleepCurrentThread(10);
+        }
+        return ::pwrite(fd, data, size, offset);
+    };
+    answer = [&](QDialog& dialog) {
+        auto* save = qobject_cast<QFileDialog*>(&dialog);
+        if (save == nullptr) return false;
+        save->selectFile(Q(files / "joined.mp3"));
+        static_cast<QDialog*>(save)->accept();
+        return true;
+    };
+    test::Paint(window);
+    test::Press(window.Toolbar11()->tbStitch);
+    ASSERT_TRUE(test::WaitUntil([&] { return !temporary.empty() && !window.ThreadStitchTheFiles()->IsRunning(); }, 60000));
+    answer = nullptr;
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(quits.empty());
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(files / "joined.mp3"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, StopSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace
