@@ -1,5 +1,6 @@
-// Start-up: the media and system checks, the timers, documents from the command line and from a
-// second launch, the Help handlers, and the program without a display.
+// Start-up: the media and system checks, the timers, the About box above the main window,
+// documents from the command line and from a second launch (kept during a stitch), the Help
+// handlers, and the program without a display.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -30,6 +31,14 @@
 namespace {
 
 using test::StartupFixture;
+
+// Runs a stitch on the window's thread that holds it until release is set or the program closes.
+void StartHoldingStitch(winMain& window, const bool& release) {
+    winMain::SetStitchCommand([&release](winMain&) {
+        while (!release && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
+    });
+    window.ThreadStitchTheFiles()->Run();
+}
 
 struct CheckCase {
     bool media;
@@ -170,10 +179,7 @@ TEST_F(StartupFixture, FilesHandedOverDuringAStitchAreListedWhenItEndsWhileDrops
     Startup::RaiseStartEvents({Q(File("a.mp3"))});
     ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
     winMain* window = winMain::Existing();
-    winMain::SetStitchCommand([this](winMain&) {
-        while (!releaseStitch && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
-    });
-    window->ThreadStitchTheFiles()->Run();
+    StartHoldingStitch(*window, releaseStitch);
     ASSERT_TRUE(window->ThreadStitchTheFiles()->IsRunning());
 
     // The stitch joins only the files it shows: a mouse drop is refused.
@@ -206,10 +212,7 @@ TEST_F(StartupFixture, FilesKeptDuringAStitchAreDroppedWhenTheProgramCloses) {
     Startup::RaiseStartEvents({Q(File("a.mp3"))});
     ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
     winMain* window = winMain::Existing();
-    winMain::SetStitchCommand([this](winMain&) {
-        while (!releaseStitch && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
-    });
-    window->ThreadStitchTheFiles()->Run();
+    StartHoldingStitch(*window, releaseStitch);
     App::Instance()->Event_OpenDocument(FolderItem(File("b.mp3")));
     window->close();
     ASSERT_TRUE(test::WaitUntil([&] { return !window->ThreadStitchTheFiles()->IsRunning(); }));
