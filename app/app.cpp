@@ -7,7 +7,6 @@
 #include "framework/application.h"
 #include "framework/bundle.h"
 #include "framework/dialogs.h"
-#include "framework/drag_item.h"
 #include "framework/plugin_functions.h"
 #include "runtime/folder_item.h"
 #include "runtime/runtime_exception.h"
@@ -92,11 +91,10 @@ void App::Event_Open() {
 void App::Event_OpenDocument(const FolderItem& item) {
     try {
         if (item.Directory()) return;
-        // Once the main window is open, a document is a drop on its list: listed at once by a
-        // refill, refused during a stitch. Appended alone it would be stitched without a row.
+        // Once the main window is open, a document goes to its list at once, or after a stitch.
+        // Appended alone it would be stitched without a row.
         if (winMain* window = winMain::Existing()) {
-            DragItem drop({item});
-            window->lstMP3_DropObject(drop, 0);
+            window->OpenDocument(item);
             return;
         }
         Globals::aFolderItems.push_back(std::make_shared<FolderItem>(item));

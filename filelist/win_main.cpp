@@ -27,6 +27,7 @@
 #include "shell/debug_globals.h"
 #include "shell/globals.h"
 #include "shell/menu_bar1.h"
+#include "shell/win_about.h"
 
 namespace {
 
@@ -76,9 +77,12 @@ void winMain::Show() {
     show();
     raise();
     activateWindow();
+    // An About box opened before this window stays above it until the user closes it.
+    if (winAbout* about = winAbout::Existing()) about->StayAboveMainWindow();
 }
 
 winMain::winMain() : Window(nullptr) {
+    SetMainWindow(this);
     SetMenuBar(MenuBar1::Instance());
     setWindowTitle("Korvane");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -256,6 +260,21 @@ void winMain::SetStitchCommand(std::function<void(winMain&)> body) { StitchComma
 
 void winMain::ThreadStitchTheFiles_Run(Thread&) {
     if (StitchCommand()) StitchCommand()(*this);
+    AddKeptDocuments();
+}
+
+void winMain::AddKeptDocuments() {
+    try {
+        // Documents that arrive while the refill is awaited are kept too (the stitch thread still
+        // runs), so they are taken in rounds.
+        while (!keptDocuments_.empty() && !Globals::m_bQuitting) {
+            for (std::shared_ptr<FolderItem>& item : keptDocuments_) Globals::aFolderItems.push_back(std::move(item));
+            keptDocuments_.clear();
+            StartRefill();
+        }
+    } catch (...) {
+        DebugGlobals::ExceptionReport(std::current_exception(), "winMain.Methods.AddKeptDocuments");
+    }
 }
 
 void winMain::Event_Open() {
@@ -266,7 +285,7 @@ void winMain::Event_Open() {
         if (bounds.width) SetWidth(*bounds.width);
         if (bounds.height) SetHeight(*bounds.height);
 
-        if (MenuItem* fileMenu = FileMenu()) fileMenu->SetVisible(false);
+        // The File menu stays: without an application menu it is where Quit is found.
 
         badImg = std::make_shared<Picture>(16, 16);
         {

@@ -4,12 +4,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
 #include "framework/window.h"
 
 class DragItem;
+class FolderItem;
 class Graphics;
 class LibraryListBox;
 class MenuItem;
@@ -30,7 +32,7 @@ public:
     static winMain* Existing();
     // Destroys the window once its threads have ended (at the program's end, and in tests).
     static void Release();
-    // Shows the window and brings it to the front.
+    // Shows the window and brings it to the front; an open About box stays above it.
     void Show();
 
     QLabel* lbl() const { return lbl_; }
@@ -50,6 +52,10 @@ public:
     static void SetStitchCommand(std::function<void(winMain&)> body);
     // Body of ThreadStitchTheFiles: runs the installed stitch command; does nothing when none is installed.
     void ThreadStitchTheFiles_Run(Thread& thread);
+
+    // A document opened with the program while the window exists: dropped on the list, or,
+    // during a stitch, kept and listed when the stitch ends.
+    void OpenDocument(const FolderItem& item);
 
     // The list's handlers (win_main_handlers.cpp). Boolean results: true marks the event handled.
     void lstMP3_Open();
@@ -118,6 +124,8 @@ private:
     int ChromeHeight() const;
     // Either thread of the window runs.
     bool Busy() const;
+    // Appends the documents kept during the stitch, in their order, and refills.
+    void AddKeptDocuments();
 
     QLabel* lbl_ = nullptr;
     QProgressBar* pBar_ = nullptr;
@@ -126,4 +134,5 @@ private:
     Toolbar1* toolbar11_ = nullptr;
     Thread* threadStitchTheFiles_ = nullptr;
     QLabel* lblStatus_ = nullptr;
+    std::vector<std::shared_ptr<FolderItem>> keptDocuments_;
 };

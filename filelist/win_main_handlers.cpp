@@ -96,6 +96,16 @@ void winMain::lstMP3_DropObject(DragItem& obj, int) {
     }
 }
 
+void winMain::OpenDocument(const FolderItem& item) {
+    // The sender was told the file was taken, so a stitch does not refuse it as it refuses drops.
+    if (threadStitchTheFiles_->IsRunning()) {
+        keptDocuments_.push_back(std::make_shared<FolderItem>(item));
+        return;
+    }
+    DragItem drop({item});
+    lstMP3_DropObject(drop, 0);
+}
+
 bool winMain::lstMP3_KeyDown(const QString& key) {
     try {
         if (key.size() != 1 || (key[0].unicode() != 127 && key[0].unicode() != 8)) return false;

@@ -39,7 +39,8 @@ DialogAnswer ShowMessageDialog(const MessageDialogSpec& spec, QWidget* sheetPare
 // The one-line message box with an OK button.
 void MsgBox(const QString& text);
 // Shows a dialog modally and waits until it finishes; returns its result code. With a parent
-// and window modality it is a sheet over that window. On a cooperative thread the thread waits
+// and window modality it is a sheet over that window; without a parent it gets the shown main
+// window (Window::MainWindow) as its parent. On a cooperative thread the thread waits
 // while the main loop goes on; on the main stack a nested loop runs.
 int ShowModalDialog(QDialog& dialog);
 

@@ -18,6 +18,7 @@ namespace {
 
 bool autoQuit = false;
 QPointer<Window> lastActivated;
+QPointer<Window> mainWindow;
 
 bool AnyWindowVisible() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -67,6 +68,9 @@ Window* Window::Front() {
     if (lastActivated != nullptr && lastActivated->isVisible()) return lastActivated;
     return nullptr;
 }
+
+Window* Window::MainWindow() { return mainWindow; }
+void Window::SetMainWindow(Window* window) { mainWindow = window; }
 
 bool Window::Event_CancelClose(bool) { return false; }
 

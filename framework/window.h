@@ -30,6 +30,10 @@ public:
 
     // The window in front: the active window when it is one of ours, else the last one activated.
     static Window* Front();
+    // The application's main window, once it exists: dialogs without a window of their own
+    // belong to it while it is shown.
+    static Window* MainWindow();
+    static void SetMainWindow(Window* window);
 
     // Closing the last window ends the program when automatic quitting is on, or when nothing
     // is due to open another (no timer armed, no thread running).

@@ -56,6 +56,7 @@ winAbout* winAbout::Existing() { return TheInstance(); }
 winAbout* winAbout::Instance() {
     if (TheInstance() == nullptr) {
         TheInstance() = new winAbout;
+        TheInstance()->StayAboveMainWindow();
         TheInstance()->show();
     }
     return TheInstance();
@@ -67,7 +68,19 @@ void winAbout::Show() {
     activateWindow();
 }
 
-winAbout::winAbout() : Window(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+void winAbout::StayAboveMainWindow() {
+    Window* main = Window::MainWindow();
+    if (main == nullptr || !main->isVisible() || parentWidget() == main) return;
+    const bool shown = isVisible();
+    const QPoint position = pos();
+    // Qt passes a parent on to the window system as the transient parent; reparenting hides.
+    setParent(main, windowFlags());
+    move(position);
+    if (shown) Show();
+}
+
+// Of the dialog type: only for such a window does Qt pass its transient parent on to X11.
+winAbout::winAbout() : Window(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle("About Korvane");
     auto* content = new QWidget(this);

@@ -17,6 +17,9 @@ public:
     static winAbout* Existing();
     // Shows the window and brings it to the front.
     void Show();
+    // Makes the box transient for the shown main window, so that the window manager keeps it
+    // above that window; shown again when it was shown.
+    void StayAboveMainWindow();
 
     QWidget* cvsIcon() const { return cvsIcon_; }
     QLabel* lblApp() const { return lblApp_; }

@@ -1,9 +1,11 @@
-// Start-up: the media and system checks, the timers, documents from the command line and from a
-// second launch, the Help handlers, and the program without a display.
+// Start-up: the media and system checks, the timers, the About box above the main window,
+// documents from the command line and from a second launch (kept during a stitch), the Help
+// handlers, and the program without a display.
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/app.h"
 #include "app/startup.h"
@@ -21,6 +23,7 @@
 #include "shell/win_debug.h"
 #include "shell/win_eula.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/filelist/list_actions.h"
 #include "tests/qt_support/qt_test_support.h"
 
 #include <QPlainTextEdit>
@@ -28,6 +31,14 @@
 namespace {
 
 using test::StartupFixture;
+
+// Runs a stitch on the window's thread that holds it until release is set or the program closes.
+void StartHoldingStitch(winMain& window, const bool& release) {
+    winMain::SetStitchCommand([&release](winMain&) {
+        while (!release && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
+    });
+    window.ThreadStitchTheFiles()->Run();
+}
 
 struct CheckCase {
     bool media;
@@ -108,8 +119,14 @@ TEST_F(StartupFixture, AgreeingWritesTheMarkerAndTheMainWindowFollows) {
     EXPECT_NE(winAbout::Existing(), nullptr);
     EXPECT_FALSE(Globals::m_bQuitting);
     EXPECT_EQ(App::Instance()->ourTimer->Mode(), Timer::ModeSingle);
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr; }));
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
     EXPECT_TRUE(quits.empty());
+    // The About box that the agreement opened stays above the main window.
+    winAbout* about = winAbout::Existing();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->parentWidget(), winMain::Existing());
+    EXPECT_EQ(about->windowHandle()->transientParent(), winMain::Existing()->windowHandle());
 }
 
 TEST_F(StartupFixture, NoMessageAndTheMainWindowOpensOneSecondLater) {
@@ -145,7 +162,6 @@ TEST_F(StartupFixture, DocumentsFromTheCommandLineAreListedInOrderAndFoldersIgno
 }
 
 TEST_F(StartupFixture, ADocumentAfterTheWindowOpenedIsDroppedOnTheList) {
-    SetBeepHandler([this] { ++beeps; });
     Startup::RaiseStartEvents({Q(File("a.mp3"))});
     ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
     winMain* window = winMain::Existing();
@@ -153,17 +169,55 @@ TEST_F(StartupFixture, ADocumentAfterTheWindowOpenedIsDroppedOnTheList) {
     App::Instance()->Event_OpenDocument(FolderItem(File("b.mp3")));
     ASSERT_TRUE(test::WaitUntil([&] { return window->lstMP3()->ListCount() == 2; }));
     EXPECT_EQ(window->lstMP3()->Cell(1, 0), "b.mp3");
+}
 
-    // Refused during a stitch, so the stitch joins only the files it shows.
-    winMain::SetStitchCommand([this](winMain&) {
-        while (!releaseStitch && !Globals::m_bQuitting) Application::SleepCurrentThread(10);
-    });
-    window->ThreadStitchTheFiles()->Run();
-    App::Instance()->Event_OpenDocument(FolderItem(File("c.mp3")));
-    EXPECT_EQ(beeps, 1);
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+TEST_F(StartupFixture, FilesHandedOverDuringAStitchAreListedWhenItEndsWhileDropsAreRefused) {
+    SetBeepHandler([this] { ++beeps; });
+    InstanceChannel channel;
+    ASSERT_TRUE(channel.Listen());
+    Startup::ConnectInstanceChannel(channel);
+    Startup::RaiseStartEvents({Q(File("a.mp3"))});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    winMain* window = winMain::Existing();
+    StartHoldingStitch(*window, releaseStitch);
+    ASSERT_TRUE(window->ThreadStitchTheFiles()->IsRunning());
+
+    // The stitch joins only the files it shows: a mouse drop is refused.
+    ASSERT_TRUE(test::DropUrls(*window->lstMP3(), {QUrl::fromLocalFile(Q(File("dropped.mp3")))}));
+    ASSERT_TRUE(test::WaitUntil([&] { return beeps == 1; }));
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(KORVANE_PROGRAM, {Q(File("c.mp3")), Q(File("b.mp3"))});
+    ASSERT_TRUE(test::WaitUntil([&] { return second.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    App::Instance()->Event_OpenDocument(FolderItem(File("d.mp3")));
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(window->lstMP3()->ListCount(), 1);
+
     releaseStitch = true;
-    EXPECT_TRUE(test::WaitUntil([&] { return !window->ThreadStitchTheFiles()->IsRunning(); }));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return !window->ThreadStitchTheFiles()->IsRunning() && !window->ThreadRefillListbox()->IsRunning();
+    }));
+    const std::vector<std::string> listed{"a.mp3", "c.mp3", "b.mp3", "d.mp3"};
+    EXPECT_EQ(ListedNames(), listed);
+    ASSERT_EQ(window->lstMP3()->ListCount(), 4);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(window->lstMP3()->Cell(row, 0).toStdString(), listed[row]);
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(StartupFixture, FilesKeptDuringAStitchAreDroppedWhenTheProgramCloses) {
+    Startup::RaiseStartEvents({Q(File("a.mp3"))});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    winMain* window = winMain::Existing();
+    StartHoldingStitch(*window, releaseStitch);
+    App::Instance()->Event_OpenDocument(FolderItem(File("b.mp3")));
+    window->close();
+    ASSERT_TRUE(test::WaitUntil([&] { return !window->ThreadStitchTheFiles()->IsRunning(); }));
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"a.mp3"});
+    EXPECT_FALSE(window->ThreadRefillListbox()->IsRunning());
 }
 
 TEST_F(StartupFixture, TheSameDocumentOpenedTwiceIsListedTwice) {

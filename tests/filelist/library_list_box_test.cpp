@@ -1,4 +1,5 @@
-// LibraryListBox painting (backgrounds, selection pictures by focus, text colours) and Toolbar1's items.
+// LibraryListBox painting (backgrounds, selection pictures by focus, a current row like the others,
+// text colours) and Toolbar1's items.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -100,6 +101,35 @@ TEST_F(ListFixture, InstancePaintsAfterTheClassAndTextColoursFollowSelection) {
         }
     }
     EXPECT_EQ(textCalls.back(), std::make_tuple(2, 2, 4, 14));
+}
+
+TEST_F(ListFixture, TheCurrentUnselectedRowIsPaintedLikeTheOthers) {
+    test::FakeBundle bundle;
+    // Rows 0 and 2 alike but for being current.
+    list.SetCell(0, 0, "c.mp3");
+    list.show();
+    list.activateWindow();
+    list.setFocus();
+    ASSERT_TRUE(test::WaitUntil([&] { return list.hasFocus(); }));
+    list.setCurrentItem(list.topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(list.currentItem(), list.topLevelItem(0));
+    ASSERT_FALSE(list.Selected(0));
+    ASSERT_TRUE(list.Selected(1));
+    const QImage image = list.grab().toImage();
+    const QPoint offset = list.viewport()->mapTo(&list, QPoint(0, 0));
+    const QRect current = list.visualItemRect(list.topLevelItem(0)).translated(offset);
+    const QRect other = list.visualItemRect(list.topLevelItem(2)).translated(offset);
+    ASSERT_EQ(current.size(), other.size());
+    int differing = 0;
+    for (int y = 0; y < current.height(); ++y) {
+        for (int x = 0; x < current.width(); ++x) {
+            const QColor here = image.pixelColor(current.topLeft() + QPoint(x, y));
+            const QColor there = image.pixelColor(other.topLeft() + QPoint(x, y));
+            if (here != there && differing++ == 0) ADD_FAILURE() << x << "," << y << ": " << here.name().toStdString()
+                                                                 << " against " << there.name().toStdString();
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(Toolbar1Test, NineItemsInOrder) {

@@ -1,9 +1,13 @@
 // The main window: the refill's rows, "xxx" rows, progress and status, the stop flag, and the
-// bounds file read at opening and written at closing.
+// bounds file read at opening and written at closing, and Quit in the File menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "filelist/prefs_file.h"
@@ -38,13 +42,38 @@ TEST_F(WinMainFixture, OpensWithAnEmptyListAndTurnsAutomaticQuittingOn) {
     EXPECT_EQ(window->oldRow, -1);
     EXPECT_EQ(window->iOrder, -1);
     EXPECT_TRUE(Application::AutoQuit());
-    EXPECT_FALSE(window->FileMenu()->Visible());
+    EXPECT_TRUE(window->FileMenu()->Visible());
     ASSERT_NE(window->badImg, nullptr);
     EXPECT_EQ(window->badImg->Width(), 16);
     EXPECT_TRUE(window->badImg->HasMask());
     // Designed size of the content area.
     EXPECT_EQ(window->Width(), 400);
     EXPECT_EQ(window->Height(), 328);
+}
+
+TEST_F(WinMainFixture, FileQuitQuitsAsCtrlQDoes) {
+    winMain* window = winMain::Instance();
+    window->activateWindow();
+    ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == window; }));
+    auto* bar = qobject_cast<QMenuBar*>(window->menuWidget());
+    ASSERT_NE(bar, nullptr);
+    QMenu* fileMenu = window->FileMenu()->Menu();
+    ASSERT_NE(fileMenu, nullptr);
+    ASSERT_TRUE(fileMenu->menuAction()->isVisible());
+    EXPECT_EQ(fileMenu->menuAction()->text(), "&File");
+    // Chosen with the mouse: the menu opened from the bar, then its item.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+    ASSERT_TRUE(test::WaitUntil([&] { return fileMenu->isVisible(); }));
+    QAction* quit = window->WindowMenuBar()->FindItem("FileQuit")->Action();
+    ASSERT_TRUE(fileMenu->actions().contains(quit));
+    EXPECT_EQ(quit->text(), "Quit");
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(quit).center());
+    ASSERT_TRUE(test::WaitUntil([&] { return !quits.empty(); }));
+    EXPECT_EQ(quits, std::vector<int>{0});
+
+    ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == window; }));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, (std::vector<int>{0, 0}));
 }
 
 TEST_F(WinMainFixture, RefillMeasuresRealFilesAndMarksTheOthers) {

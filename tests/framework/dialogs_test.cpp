@@ -1,10 +1,12 @@
-// The dialog service: message dialogs' buttons and answers, and the recording of opened pages.
+// The dialog service: message dialogs' buttons and answers, their parent, and the recording of
+// opened pages.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
 #include <QTest>
 
 #include "framework/dialogs.h"
+#include "framework/window.h"
 #include "tests/qt_support/qt_test_support.h"
 
 namespace {
@@ -55,6 +57,36 @@ TEST(DialogsTest, MsgBoxShowsOneOkButtonApplicationModal) {
     EXPECT_EQ(answerer.seen[0].text, "Hello there.");
     EXPECT_EQ(answerer.seen[0].captions, QStringList{"OK"});
     EXPECT_EQ(answerer.seen[0].modality, Qt::ApplicationModal);
+}
+
+TEST(DialogsTest, AMessageBelongsToTheMainWindowWhileItIsShown) {
+    QWidget* parentSeen = nullptr;
+    test::DialogAnswerer answerer([&](QDialog& dialog) {
+        parentSeen = dialog.parentWidget();
+        test::ClickButton(dialog, "action");
+    });
+    MsgBox("No main window.");
+    EXPECT_EQ(parentSeen, nullptr);
+
+    Window main;
+    Window::SetMainWindow(&main);
+    MsgBox("Main window hidden.");
+    EXPECT_EQ(parentSeen, nullptr);
+
+    main.show();
+    MsgBox("Main window shown.");
+    EXPECT_EQ(parentSeen, &main);
+    // Still application-modal, not a sheet.
+    EXPECT_EQ(answerer.seen.back().modality, Qt::ApplicationModal);
+
+    // A sheet keeps its own window.
+    Window other;
+    other.show();
+    MessageDialogSpec spec;
+    ShowMessageDialog(spec, &other);
+    EXPECT_EQ(parentSeen, &other);
+    EXPECT_EQ(answerer.seen.back().modality, Qt::WindowModal);
+    Window::SetMainWindow(nullptr);
 }
 
 TEST(DialogsTest, ShowURLAndLaunchGoThroughTheOpener) {

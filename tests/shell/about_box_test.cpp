@@ -1,9 +1,11 @@
-// The About box: its labels, single instance and the icon cut to 64 by 64 pixels.
+// The About box: its labels, single instance, its place above the main window and the icon cut to
+// 64 by 64 pixels.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QWindow>
 
 #include "framework/application.h"
 #include "framework/graphics.h"
@@ -56,6 +58,35 @@ TEST_F(AboutBoxTest, OneInstanceUntilClosed) {
     Settle();
     EXPECT_EQ(winAbout::Existing(), nullptr);
     EXPECT_NE(winAbout::Instance()->lblVersion()->text(), "changed");
+}
+
+TEST_F(AboutBoxTest, StaysAboveTheMainWindow) {
+    winAbout* about = winAbout::Instance();
+    EXPECT_EQ(about->parentWidget(), nullptr);
+    const QPoint position = about->pos();
+    Window main;
+    Window::SetMainWindow(&main);
+    // Not yet shown: nothing to stay above.
+    about->StayAboveMainWindow();
+    EXPECT_EQ(about->parentWidget(), nullptr);
+    main.show();
+    about->StayAboveMainWindow();
+    EXPECT_EQ(about->parentWidget(), &main);
+    EXPECT_TRUE(about->isWindow());
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->pos(), position);
+    ASSERT_NE(about->windowHandle(), nullptr);
+    EXPECT_EQ(about->windowHandle()->transientParent(), main.windowHandle());
+    about->close();
+    Settle();
+
+    // Opened over the shown main window: transient from the start.
+    about = winAbout::Instance();
+    EXPECT_EQ(about->parentWidget(), &main);
+    EXPECT_EQ(about->windowHandle()->transientParent(), main.windowHandle());
+    about->close();
+    Settle();
+    Window::SetMainWindow(nullptr);
 }
 
 // A picture larger than the icon is cut to its top-left 64 by 64 pixels; black in the mask is

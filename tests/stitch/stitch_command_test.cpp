@@ -48,6 +48,7 @@ struct StitchCommandFixture : test::WinMainFixture {
         Seen seen;
         answer = [&](QDialog& dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                EXPECT_EQ(box->parentWidget(), window);
                 seen.messages.push_back(box->text().toStdString());
                 seen.messages.push_back(box->informativeText().toStdString());
                 test::ClickButton(dialog, box->findChild<QAbstractButton*>(questionAnswer) ? questionAnswer : "action");
