@@ -20,7 +20,7 @@ class StitchJoin {
 public:
     // A run that does not finish leaves no file behind, and a file that had the output's name
     // stays as it was. Failures (a source that cannot be opened, a read or write that fails)
-    // raise the run time's exceptions.
+    // raise IOException with the file (a source, or the output for the joined file) and errno.
     enum class Outcome { Finished, Stopped };
 
     struct Hooks {
