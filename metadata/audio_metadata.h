@@ -81,6 +81,9 @@ public:
     // Set by WriteTo only when rewriting a file with several hard links failed after the
     // file itself was touched: the complete new file, left beside it. Empty otherwise.
     std::string RecoveryCopy;
+    // Set by WriteTo with Error 2 to 5: the system's errno behind the failure; 0 when the system
+    // gave none (a tag too large, a file that changed while it was rewritten).
+    int ErrorNumber = 0;
 
 private:
     friend struct AudioMetaDataTestAccess;

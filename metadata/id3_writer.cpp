@@ -5,9 +5,10 @@
 // owner, and renamed over it. A file with several hard links is instead overwritten from the
 // synced temporary copy, once the disk room for it is reserved, and the copy is removed only
 // afterwards. A rewrite gives up when the file changed while it was copied. Any failure after
-// the file was opened gives False with Error 3.
+// the file was opened gives False with Error 3, and ErrorNumber keeps the system's reason.
 #include "metadata/audio_metadata.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,43 +88,55 @@ bool Unchanged(const BinaryStream& stream, const struct stat& opened) {
 // Replaces the file behind original (the stream open on it, read-write; opened is its state
 // when it was opened) with prefix, the kept audio and suffix. On failure the file is unchanged
 // and the temporary file removed, except when a hard-linked file failed while being
-// overwritten: then the complete copy is left and named in recoveryCopy.
+// overwritten: then the complete copy is left and named in recoveryCopy. errorNumber gets the
+// system's errno of a failure (0 when it gave none).
 bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::filesystem::path& path,
                  const std::string& prefix, const AudioLocation& audio, const std::string& suffix,
-                 std::string& recoveryCopy) {
+                 std::string& recoveryCopy, int& errorNumber) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);  // follows symbolic links
-    if (ec) return false;
+    if (ec) {
+        errorNumber = ec.value();
+        return false;
+    }
 
     std::filesystem::path name;
     const int fd = CreateReplacementFile(real, ".tagwrite-", 0600, name);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        errorNumber = errno;
+        return false;
+    }
     BinaryStream copy(fd, true);
-    auto fail = [&] {
+    auto fail = [&](int number) {
+        errorNumber = number;
         copy.Close();
         ::unlink(name.c_str());
         return false;
     };
+    // A failed copy: the read of the original or the write of the copy.
+    auto copyFailed = [&] { return fail(copy.WriteError() ? copy.WriteErrorNumber() : original.ReadErrorNumber()); };
 
     copy.Write(prefix);
-    if (copy.WriteError() || !CopyBytes(original, audio.start, audio.length, copy)) return fail();
+    if (copy.WriteError() || !CopyBytes(original, audio.start, audio.length, copy)) return copyFailed();
     copy.Write(suffix);
-    if (copy.WriteError()) return fail();
+    if (copy.WriteError()) return copyFailed();
     // Owner first: a change of owner may clear the set-user-ID bits that the mode then restores.
     if (::fchown(fd, opened.st_uid, opened.st_gid) != 0) {
         // Not permitted for an ordinary user; the file keeps the caller's owner.
     }
-    if (::fchmod(fd, opened.st_mode & 07777) != 0 || !copy.Sync()) return fail();
+    if (::fchmod(fd, opened.st_mode & 07777) != 0) return fail(errno);
+    if (!copy.Sync()) return fail(copy.WriteErrorNumber());
     // What another process wrote meanwhile (an append, say) is not in the copy: rather than
     // lose it, give up.
-    if (!Unchanged(original, opened)) return fail();
+    if (!Unchanged(original, opened)) return fail(0);
 
     if (opened.st_nlink > 1) {
         // Every link must see the new contents: overwrite the file itself from the copy. The room
         // for it is reserved first, so that a full disk cannot leave a half-new file behind.
-        if (!original.Reserve(copy.Length())) return fail();
+        if (!original.Reserve(copy.Length())) return fail(errno);
         original.SetPosition(0);
         if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
+            errorNumber = original.WriteError() ? original.WriteErrorNumber() : copy.ReadErrorNumber();
             copy.Close();
             recoveryCopy = name.string();
             return false;
@@ -134,7 +147,7 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
     }
     // The copy keeps its lock until it has the target's name: no removal of abandoned
     // replacement files may take it meanwhile.
-    if (::rename(name.c_str(), real.c_str()) != 0) return fail();
+    if (::rename(name.c_str(), real.c_str()) != 0) return fail(errno);
     copy.Close();
     SyncFolder(real.parent_path());
     return true;
@@ -150,6 +163,7 @@ double AudioMetaData::AsSynchSafe(double value) {
 
 bool AudioMetaData::WriteTo(const FolderItem* f) {
     Error = 0;
+    ErrorNumber = 0;
     RecoveryCopy.clear();
     if (f == nullptr) {
         Error = kErrorNoFile;
@@ -157,19 +171,25 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     }
     if (f->Locked()) {
         Error = kErrorLocked;
+        ErrorNumber = EPERM;
         return false;
     }
+    // The access checks' own errno where they give one (EROFS for a read-only disk, say).
+    errno = 0;
     if (!f->IsReadable()) {
         Error = kErrorNotReadable;
+        ErrorNumber = errno != 0 ? errno : EACCES;
         return false;
     }
     if (!f->IsWriteable()) {
         Error = kErrorNotWriteable;
+        ErrorNumber = errno != 0 ? errno : EACCES;
         return false;
     }
     std::unique_ptr<BinaryStream> stream = f->OpenAsBinaryFile(true);
     if (!stream) {
         Error = kErrorCannotOpen;
+        ErrorNumber = errno;
         return false;
     }
     stream->LittleEndian = false;
@@ -178,6 +198,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
     struct stat opened {};
     if (::fstat(stream->Descriptor(), &opened) != 0) {
         Error = kErrorCannotOpen;
+        ErrorNumber = errno;
         return false;
     }
 
@@ -249,11 +270,12 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
             stream->Write(header + block);
             if (!WriteZeros(*stream, static_cast<std::uint64_t>(audio.oldSpace - blockLength)) || !stream->Sync()) {
                 Error = kErrorCannotOpen;
+                ErrorNumber = stream->WriteErrorNumber();
                 return false;
             }
             return true;
         }
-        if (!RewriteFile(*stream, opened, f->Path(), header + block, audio, std::string(), RecoveryCopy)) {
+        if (!RewriteFile(*stream, opened, f->Path(), header + block, audio, std::string(), RecoveryCopy, ErrorNumber)) {
             Error = kErrorCannotOpen;
             return false;
         }
@@ -267,7 +289,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
                 // A record that already ends the audio is replaced, not kept inside it.
                 AudioLocation kept = audio;
                 if (kept.length >= 128 && MagicAt(*stream, kept.start + kept.length - 128, "TAG")) kept.length -= 128;
-                if (!RewriteFile(*stream, opened, f->Path(), std::string(), kept, record, RecoveryCopy)) {
+                if (!RewriteFile(*stream, opened, f->Path(), std::string(), kept, record, RecoveryCopy, ErrorNumber)) {
                     Error = kErrorCannotOpen;
                     return false;
                 }
@@ -279,6 +301,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
                 stream->SetPosition(length - 128);
                 stream->Write(record);
                 if (stream->WriteError() || !stream->Sync()) {
+                    ErrorNumber = stream->WriteErrorNumber();
                     // Best effort: put the old record back.
                     stream->SetPosition(length - 128);
                     stream->Write(old);
@@ -291,6 +314,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
                 stream->SetPosition(length);
                 stream->Write(record);
                 if (stream->WriteError() || !stream->Sync()) {
+                    ErrorNumber = stream->WriteErrorNumber();
                     stream->SetLength(length);
                     Error = kErrorCannotOpen;
                     return false;

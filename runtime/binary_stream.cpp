@@ -25,8 +25,13 @@ std::unique_ptr<BinaryStream> BinaryStream::Open(const std::filesystem::path& pa
     if (fd < 0) return nullptr;
     struct stat st {};
     // Only regular files: folders, FIFOs and devices have no length to read to.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    int failure = 0;
+    if (::fstat(fd, &st) != 0) failure = errno;
+    else if (!S_ISREG(st.st_mode)) failure = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) failure = errno;
+    if (failure != 0) {
         ::close(fd);
+        errno = failure;
         return nullptr;
     }
     return std::unique_ptr<BinaryStream>(
@@ -71,6 +76,7 @@ void BinaryStream::Fill(std::uint64_t position) {
     while (got < fillSize_ && fd_ >= 0) {
         const ssize_t n = ::pread(fd_, buffer_.get() + got, fillSize_ - got, static_cast<off_t>(position + got));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) readErrorNumber_ = errno;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -89,6 +95,7 @@ std::size_t BinaryStream::ReadInto(char* destination, std::size_t count) {
                 // Large reads bypass the buffer.
                 const ssize_t n = ::pread(fd_, destination + done, count - done, static_cast<off_t>(position_));
                 if (n < 0 && errno == EINTR) continue;
+                if (n < 0) readErrorNumber_ = errno;
                 if (n <= 0) break;
                 position_ += static_cast<std::uint64_t>(n);
                 done += static_cast<std::size_t>(n);
@@ -155,9 +162,14 @@ std::uint16_t BinaryStream::ReadUInt16() { return static_cast<std::uint16_t>(Ass
 std::uint32_t BinaryStream::ReadUInt32() { return static_cast<std::uint32_t>(Assemble(ReadNumberBytes(4))); }
 std::uint64_t BinaryStream::ReadUInt64() { return Assemble(ReadNumberBytes(8)); }
 
+void BinaryStream::FailWrite(int errorNumber) {
+    if (!writeError_) writeErrorNumber_ = errorNumber;
+    writeError_ = true;
+}
+
 void BinaryStream::Write(std::string_view bytes) {
     if (fd_ < 0 || !writable_) {
-        writeError_ = true;
+        FailWrite(EBADF);
         return;
     }
     // Keep the read buffer consistent with what is written.
@@ -169,7 +181,8 @@ void BinaryStream::Write(std::string_view bytes) {
                                         : ::pwrite(fd_, bytes.data() + done, bytes.size() - done, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            writeError_ = true;
+            // A write that the system cuts short without a reason has run out of room.
+            FailWrite(n < 0 ? errno : ENOSPC);
             break;
         }
         done += static_cast<std::size_t>(n);
@@ -193,8 +206,12 @@ void BinaryStream::WriteUInt32(std::uint32_t value) { WriteNumber(value, 4); }
 
 bool BinaryStream::SetLength(std::uint64_t length) {
     bufferSize_ = 0;
-    if (fd_ < 0 || !writable_ || ::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-        writeError_ = true;
+    if (fd_ < 0 || !writable_) {
+        FailWrite(EBADF);
+        return false;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+        FailWrite(errno);
         return false;
     }
     length_ = length;
@@ -202,15 +219,22 @@ bool BinaryStream::SetLength(std::uint64_t length) {
 }
 
 bool BinaryStream::Sync() {
-    if (fd_ < 0 || ::fsync(fd_) != 0) {
-        writeError_ = true;
+    if (fd_ < 0) {
+        FailWrite(EBADF);
+        return false;
+    }
+    if (::fsync(fd_) != 0) {
+        FailWrite(errno);
         return false;
     }
     return true;
 }
 
 bool BinaryStream::Reserve(std::uint64_t length) {
-    if (fd_ < 0 || !writable_) return false;
+    if (fd_ < 0 || !writable_) {
+        errno = EBADF;
+        return false;
+    }
     if (length == 0) return true;
     const auto size = static_cast<off_t>(length);
     const int result = FallocateFunction ? FallocateFunction(fd_, FALLOC_FL_KEEP_SIZE, 0, size)
@@ -220,8 +244,9 @@ bool BinaryStream::Reserve(std::uint64_t length) {
     // No fallocate on this file system: posix_fallocate writes zeros into holes and past the
     // end instead, which leaves the contents as they are but may lengthen the file.
     bufferSize_ = 0;
-    if (::posix_fallocate(fd_, 0, size) != 0) {
-        if (::ftruncate(fd_, static_cast<off_t>(length_)) != 0) writeError_ = true;
+    if (const int failure = ::posix_fallocate(fd_, 0, size); failure != 0) {
+        if (::ftruncate(fd_, static_cast<off_t>(length_)) != 0) FailWrite(errno);
+        errno = failure;
         return false;
     }
     length_ = std::max(length_, length);

@@ -13,9 +13,10 @@
 
 class BinaryStream {
 public:
-    // Opens an existing regular file; nullptr when it cannot be opened or is no regular file.
+    // Opens an existing regular file; nullptr when it cannot be opened or is no regular file,
+    // with errno telling why (EISDIR for a folder, EINVAL for another kind of file).
     static std::unique_ptr<BinaryStream> Open(const std::filesystem::path& path, bool writable);
-    // Creates the file, or empties an existing one; nullptr on failure.
+    // Creates the file, or empties an existing one; nullptr on failure, with errno telling why.
     static std::unique_ptr<BinaryStream> Create(const std::filesystem::path& path);
     // Takes over an open descriptor.
     BinaryStream(int fd, bool writable);
@@ -57,12 +58,17 @@ public:
     void WriteInt16(std::int16_t value) { WriteUInt16(static_cast<std::uint16_t>(value)); }
     void WriteInt32(std::int32_t value) { WriteUInt32(static_cast<std::uint32_t>(value)); }
     bool WriteError() const { return writeError_; }
+    // The system's errno of the failure that set WriteError (ENOSPC for a write the system cut
+    // short without one, EBADF on a closed or read-only stream); 0 while WriteError is clear.
+    int WriteErrorNumber() const { return writeErrorNumber_; }
+    // The system's errno of the latest read that failed; 0 when reads only ended at the end.
+    int ReadErrorNumber() const { return readErrorNumber_; }
     // Flushes the system's caches to the disk; false on failure (also sets WriteError).
     bool Sync();
     // Makes sure the disk has room for the file's first length bytes, so that writing them
     // cannot run out of space. The contents stay as they are; where the file system cannot
     // reserve room otherwise, a shorter file grows to length with zero bytes. False when the
-    // room cannot be had, and then the file keeps its length.
+    // room cannot be had, with errno telling why, and then the file keeps its length.
     bool Reserve(std::uint64_t length);
     void Close();
     int Descriptor() const { return fd_; }
@@ -83,10 +89,13 @@ private:
     std::uint64_t Assemble(const std::string& bytes) const;
     void WriteNumber(std::uint64_t value, std::size_t size);
     void Fill(std::uint64_t position);
+    void FailWrite(int errorNumber);
 
     int fd_ = -1;
     bool writable_ = false;
     bool writeError_ = false;
+    int writeErrorNumber_ = 0;
+    int readErrorNumber_ = 0;
     std::uint64_t position_ = 0;
     std::uint64_t length_ = 0;
     // Read buffer: bufferSize_ bytes of the file from bufferStart_. Its fills grow from a size

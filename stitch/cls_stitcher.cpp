@@ -23,6 +23,16 @@ Text FieldText(const QComboBox& combo) { return Text(combo.currentText().toStdSt
 
 std::int32_t FieldNumber(const QComboBox& combo) { return ReadNumberField(combo.currentText().toStdString()); }
 
+// A field starts with its row of that text, or the text itself where no row holds it.
+void ShowStart(QComboBox& combo, const std::string& text) {
+    const QString start = QString::fromStdString(text);
+    const int row = combo.findText(start, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row >= 0) combo.setCurrentIndex(row);
+    else combo.setEditText(start);
+}
+
+void ShowStart(QComboBox& combo, std::int32_t number) { ShowStart(combo, std::to_string(number)); }
+
 }  // namespace
 
 clsStitcher::clsStitcher() = default;
@@ -58,6 +68,7 @@ void clsStitcher::Event_Run() {
     try {
         m_bDone = false;
         outcome_ = RunOutcome::NotEnded;
+        failure_ = nullptr;
         TagCandidates candidates;
         if (m_fOut == nullptr) throw NilObjectException("the output file");
         sheet = new winMP3Info(m_Parent);
@@ -86,6 +97,7 @@ void clsStitcher::Event_Run() {
         outcome_ = outcome == StitchJoin::Outcome::Finished ? RunOutcome::Finished : RunOutcome::Stopped;
     } catch (...) {
         outcome_ = RunOutcome::Failed;
+        failure_ = std::current_exception();
         DebugGlobals::ExceptionReport(std::current_exception(), "clsStitcher.Events.Run");
     }
     delete sheet;
@@ -112,6 +124,18 @@ void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, co
     DictionaryToComboBox(candidates.TrackNumber, *sheet.cboTrackNumber());
     DictionaryToComboBox(candidates.Year, *sheet.cboYear());
     DictionaryToPopup(candidates.Comment, *sheet.popComments());
+    // Each field starts with the first file's value (the first that has one), so that OK alone
+    // gives the first file's tag rather than a mix of the sorted rows.
+    const TagCandidates::StartingValues& start = candidates.Start;
+    ShowStart(*sheet.cboAlbum(), start.Album);
+    ShowStart(*sheet.cboArtist(), start.Artist);
+    ShowStart(*sheet.cboDiscCount(), start.DiscCount);
+    ShowStart(*sheet.cboDiscNumber(), start.DiscNumber);
+    ShowStart(*sheet.cboGenre(), start.Genre);
+    ShowStart(*sheet.cboName(), start.Title);
+    ShowStart(*sheet.cboTrackCount(), start.TrackCount);
+    ShowStart(*sheet.cboTrackNumber(), start.TrackNumber);
+    ShowStart(*sheet.cboYear(), start.Year);
 
     sheet.ShowModalWithin();
 
@@ -129,7 +153,8 @@ void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, co
     sheet.hide();
 
     // A joined file without audio (every source empty or not MP3) keeps what was copied; any
-    // other failure to write the tag fails the stitch.
+    // other failure to write the tag fails the stitch. It is named by the output, which the
+    // user knows, not by the hidden file it is still written into.
     if (!tag.WriteTo(&joined) && tag.Error != AudioMetaData::kErrorUnrecognised)
-        throw IOException("the tag could not be written into the joined file (error " + std::to_string(tag.Error) + ")");
+        throw IOException("writing the tag into", m_fOut->Path(), tag.ErrorNumber);
 }

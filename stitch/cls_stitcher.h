@@ -3,6 +3,7 @@
 // the joined file's tag on the tag sheet and writes it.
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include <QPointer>
@@ -30,6 +31,9 @@ public:
     // True once the run has ended, whichever way.
     bool Done();
     RunOutcome Outcome() const { return outcome_; }
+    // The exception that ended a Failed run (an IOException names the file and the system's
+    // reason); empty otherwise.
+    std::exception_ptr Failure() const { return failure_; }
 
     void Event_Run() override;
 
@@ -46,4 +50,5 @@ private:
     std::shared_ptr<FolderItem> m_fOut;
     QPointer<winMain> m_Parent;
     RunOutcome outcome_ = RunOutcome::NotEnded;
+    std::exception_ptr failure_;
 };

@@ -17,6 +17,7 @@
 #include "shell/globals.h"
 #include "shell/toolbar_extensions.h"
 #include "stitch/cls_stitcher.h"
+#include "stitch/stitch_failure.h"
 
 namespace StitchCommand {
 
@@ -93,6 +94,11 @@ bool StitchInto(winMain& window) {
     if (Globals::m_bQuitting) return false;
 
     const bool created = engine->Outcome() == clsStitcher::RunOutcome::Finished;
+    std::vector<std::filesystem::path> sources;
+    for (int i = 1; i <= Globals::UBound(); ++i) {
+        if (const auto& item = Globals::aFolderItems[static_cast<std::size_t>(i)]) sources.push_back(item->Path());
+    }
+    const std::string failure = created ? std::string() : StitchFailure::Explanation(engine->Failure(), output, sources);
     engine.reset();
     window.setCursor(Qt::ArrowCursor);
     if (created) {
@@ -103,7 +109,7 @@ bool StitchInto(winMain& window) {
                                           "and choose the convert option from the menu. The new file will play in its "
                                           "entirety.");
     } else {
-        Globals::MessageBox(kNotCreated, "Stitching stopped on an error; the message log window shows what went wrong.");
+        Globals::MessageBox(kNotCreated, QString::fromStdString(failure));
     }
     bar->hide();
     return true;

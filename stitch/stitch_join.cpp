@@ -60,7 +60,7 @@ void StitchJoin::CreateTemporary() {
     RemoveAbandonedReplacementFiles(output_.parent_path(), ReplacementPrefix(prefix, ""));
     // Hidden, exclusive, never through a link; its mode is an ordinary new file's.
     const int fd = CreateReplacementFile(output_, ".stitch-", 0666, temporary_);
-    if (fd < 0) throw NilObjectException("the output file " + output_.string() + " cannot be created");
+    if (fd < 0) throw IOException("creating", output_, errno);
     out_ = std::make_unique<BinaryStream>(fd, true);
     lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (lock_ < 0) throw IOException("locking the joined file", temporary_, errno);
@@ -68,14 +68,15 @@ void StitchJoin::CreateTemporary() {
 
 void StitchJoin::Write(std::string_view bytes) {
     out_->Write(bytes);
-    if (out_->WriteError()) throw IOException("writing the joined file failed");
+    // Named by the output, which the user knows; the temporary file is hidden.
+    if (out_->WriteError()) throw IOException("writing", output_, out_->WriteErrorNumber());
     written_ += bytes.size();
     header_.Observe(bytes);
 }
 
 bool StitchJoin::CopySource(int index, const FolderItem& item) {
     std::unique_ptr<BinaryStream> source = item.OpenAsBinaryFile(false);
-    if (!source) throw NilObjectException("the source " + item.Path().string() + " cannot be opened");
+    if (!source) throw IOException("opening", item.Path(), errno);
     if (Stop()) return false;
 
     AudioMetaData tags(nullptr, false);
@@ -90,7 +91,9 @@ bool StitchJoin::CopySource(int index, const FolderItem& item) {
         if (Stop()) return false;
         const std::uint64_t count = std::min(plan.end - source->Position(), kChunkSize);
         std::string chunk = source->Read(count);
-        if (chunk.size() != count) throw IOException("reading " + item.Path().string() + " failed");
+        // A read cut short without a reason: the file has lost bytes since it was opened.
+        if (chunk.size() != count)
+            throw IOException("reading", item.Path(), source->ReadErrorNumber() != 0 ? source->ReadErrorNumber() : ENODATA);
         Write(chunk);
         range.end += chunk.size();
         if (hooks_.ChunkWritten) hooks_.ChunkWritten();
@@ -111,9 +114,9 @@ void StitchJoin::FinishOutput() {
     if (const std::optional<HeaderPatch> patch = header_.Patch()) {
         out_->SetPosition(patch->offset);
         out_->Write(patch->bytes);
-        if (out_->WriteError()) throw IOException("writing the joined file failed");
+        if (out_->WriteError()) throw IOException("writing", output_, out_->WriteErrorNumber());
     }
-    if (!out_->Sync()) throw IOException("writing the joined file failed");
+    if (!out_->Sync()) throw IOException("writing", output_, out_->WriteErrorNumber());
     out_->Close();
     out_.reset();
 }
@@ -139,8 +142,7 @@ StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_p
     FinishOutput();
     if (hooks_.TagStep) hooks_.TagStep(FolderItem(temporary_));
     HoldTemporary();
-    if (::rename(temporary_.c_str(), output_.c_str()) != 0)
-        throw IOException("the joined file cannot take the name " + output_.string());
+    if (::rename(temporary_.c_str(), output_.c_str()) != 0) throw IOException("naming the joined file", output_, errno);
     temporary_.clear();
     Discard();
     SyncFolder(output_.parent_path());

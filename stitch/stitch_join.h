@@ -21,7 +21,8 @@ public:
     // A run that does not finish leaves no file behind, and a file that had the output's name
     // stays as it was; the temporary file of a run that was killed outright is removed by the
     // next run into the same output name. Failures (a source that cannot be opened, a read or
-    // write that fails) raise the run time's exceptions.
+    // write that fails) raise IOException with the file (a source, or the output for the joined
+    // file) and errno.
     enum class Outcome { Finished, Stopped };
 
     struct Hooks {

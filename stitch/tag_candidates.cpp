@@ -10,30 +10,32 @@
 
 namespace {
 
-void AddText(Dictionary& candidates, const Text& value) {
+void AddText(Dictionary& candidates, const Text& value, std::string* start = nullptr) {
     const std::string text = value.ToUTF8();
     if (Trim(text).empty()) return;
     const Variant key(Text("key" + text));
     if (!candidates.HasKey(key)) candidates.SetValue(key, Variant(Text(text)));
+    if (start != nullptr && start->empty()) *start = text;
 }
 
-void AddNumber(Dictionary& candidates, std::int32_t value) {
+void AddNumber(Dictionary& candidates, std::int32_t value, std::int32_t& start) {
     const Variant key(Text("key" + Format(value, "0")));
     if (!candidates.HasKey(key)) candidates.SetValue(key, Variant(std::int64_t{value}));
+    if (start == 0) start = value;
 }
 
 }  // namespace
 
 void TagCandidates::Gather(const AudioMetaData& tags) {
-    AddText(Album, tags.Album);
-    AddText(Artist, tags.Artist);
-    AddNumber(DiscCount, tags.DiskCount);
-    AddNumber(DiscNumber, tags.DiskNumber);
-    AddText(Genre, tags.Genre);
-    AddText(Title, tags.Title);
-    AddNumber(TrackCount, tags.TrackCount);
-    AddNumber(TrackNumber, tags.TrackNumber);
-    AddNumber(Year, tags.Year);
+    AddText(Album, tags.Album, &Start.Album);
+    AddText(Artist, tags.Artist, &Start.Artist);
+    AddNumber(DiscCount, tags.DiskCount, Start.DiscCount);
+    AddNumber(DiscNumber, tags.DiskNumber, Start.DiscNumber);
+    AddText(Genre, tags.Genre, &Start.Genre);
+    AddText(Title, tags.Title, &Start.Title);
+    AddNumber(TrackCount, tags.TrackCount, Start.TrackCount);
+    AddNumber(TrackNumber, tags.TrackNumber, Start.TrackNumber);
+    AddNumber(Year, tags.Year, Start.Year);
     // Only the first comment counts, and only its text.
     if (!tags.Comments.empty() && tags.Comments.front() != nullptr) AddText(Comment, tags.Comments.front()->value);
 }

@@ -29,6 +29,15 @@ public:
     Dictionary TrackNumber;
     Dictionary Year;
     Dictionary Comment;
+
+    // What each field of the sheet starts with: in list order, the first text that is not blank
+    // and the first number that is not 0 (0 when none is). A source whose tag has no title
+    // offers its file name's, so the title is the first file's.
+    struct StartingValues {
+        std::string Album, Artist, Genre, Title;
+        std::int32_t DiscCount = 0, DiscNumber = 0, TrackCount = 0, TrackNumber = 0, Year = 0;
+    };
+    StartingValues Start;
 };
 
 // The rows a control offers for a dictionary: its values as texts (numbers in decimal), blank

@@ -169,13 +169,14 @@ TEST(TagWriting, ErrorsAndTheirOrder) {
         std::string bytes;
         std::function<void()> seam;
         int error;
+        int errorNumber = 0;  // the system's reason kept beside the code
     };
     const Case cases[] = {
-        {"locked", kAudio, [] { FolderItem::LockedCheck = [](const fs::path&) { return true; }; }, 2},
+        {"locked", kAudio, [] { FolderItem::LockedCheck = [](const fs::path&) { return true; }; }, 2, EPERM},
         {"not readable", kAudio,
-         [] { FolderItem::AccessCheck = [](const fs::path&, int mode) { return mode != R_OK; }; }, 4},
+         [] { FolderItem::AccessCheck = [](const fs::path&, int mode) { return mode != R_OK; }; }, 4, EACCES},
         {"not writeable", kAudio,
-         [] { FolderItem::AccessCheck = [](const fs::path&, int mode) { return mode != W_OK; }; }, 5},
+         [] { FolderItem::AccessCheck = [](const fs::path&, int mode) { return mode != W_OK; }; }, 5, EACCES},
         {"empty file", "", [] {}, 6},
         {"zero bytes only", std::string(5000, '\0'), [] {}, 6},
         {"no frame sync", std::string("\0\0\xFF\xC0\x00", 5) + std::string(300, 'x'), [] {}, 6},
@@ -193,6 +194,7 @@ TEST(TagWriting, ErrorsAndTheirOrder) {
         AudioMetaData m = WriterFor(4);
         EXPECT_FALSE(Write(m, file)) << c.name;
         EXPECT_EQ(m.Error, c.error) << c.name;
+        EXPECT_EQ(m.ErrorNumber, c.errorNumber) << c.name;
         EXPECT_EQ(test::ReadFileBytes(file), c.bytes) << c.name;
         FolderItem::AccessCheck = nullptr;
         FolderItem::LockedCheck = nullptr;
@@ -312,6 +314,7 @@ TEST(TagWriting, FailedWritesLeaveTheFileAsItWas) {
         AudioMetaData m = c.major == 2 ? WriterFor(4) : AudioMetaData(1, 1, 1);
         EXPECT_FALSE(Write(m, file)) << c.name;
         EXPECT_EQ(m.Error, 3) << c.name;
+        EXPECT_EQ(m.ErrorNumber, ENOSPC) << c.name;
         BinaryStream::WriteFunction = nullptr;
         EXPECT_EQ(test::HexOf(test::ReadFileBytes(file)), test::HexOf(c.before)) << c.name;
         EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3"})) << c.name;
@@ -389,6 +392,7 @@ TEST(TagWriting, HardLinkedFileFailingKeepsTheCompleteCopy) {
     EXPECT_FALSE(Write(m, file));
     BinaryStream::WriteFunction = nullptr;
     EXPECT_EQ(m.Error, 3);
+    EXPECT_EQ(m.ErrorNumber, EIO);
     ASSERT_FALSE(m.RecoveryCopy.empty());
     EXPECT_EQ(fs::path(m.RecoveryCopy).parent_path(), fs::canonical(dir.Path()));
     EXPECT_EQ(test::ReadFileBytes(m.RecoveryCopy), test::TagHeader(4, 30) + kBlock24 + kAudio);
@@ -506,6 +510,7 @@ TEST(TagWriting, HardLinkedFileReservesTheNewSizeFirst) {
         BinaryStream::WriteFunction = nullptr;
         BinaryStream::FallocateFunction = nullptr;
         EXPECT_EQ(m.Error, c.written ? 0 : 3) << c.name;
+        EXPECT_EQ(m.ErrorNumber, c.written ? 0 : c.fallocateError) << c.name;
         if (c.fallocateError == 0) {
             EXPECT_FALSE(*writtenUnreserved) << c.name;
         }
@@ -554,6 +559,7 @@ TEST(TagWriting, RewriteGivesUpWhenTheFileChangesMeanwhile) {
         BinaryStream::WriteFunction = nullptr;
         EXPECT_TRUE(*appended) << c.name;
         EXPECT_EQ(m.Error, 3) << c.name;
+        EXPECT_EQ(m.ErrorNumber, 0) << c.name;  // no system error: the rewrite gave up
         EXPECT_EQ(test::ReadFileBytes(file), c.before + "more frames") << c.name;
         EXPECT_TRUE(m.RecoveryCopy.empty()) << c.name;
         EXPECT_EQ(Names(dir.Path()), c.linked ? std::vector<std::string>({"a.mp3", "b.mp3"})

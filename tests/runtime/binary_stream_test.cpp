@@ -80,11 +80,53 @@ TEST(BinaryStream, WritesAndDetectsFailure) {
         errno = ENOSPC;
         return -1;
     };
+    EXPECT_EQ(s->WriteErrorNumber(), 0);
     s->Write("more");
     BinaryStream::WriteFunction = nullptr;
     EXPECT_TRUE(s->WriteError());
+    EXPECT_EQ(s->WriteErrorNumber(), ENOSPC);
     s->Write("x");
     EXPECT_TRUE(s->WriteError());  // stays set
+}
+
+TEST(BinaryStream, AFailedWriteKeepsTheSystemsReason) {
+    struct Row {
+        const char* name;
+        ssize_t result;  // what the write seam answers
+        int errorNumber;  // the errno it sets
+        int expected;
+    };
+    const Row rows[] = {
+        {"full disk", -1, ENOSPC, ENOSPC},
+        {"quota", -1, EDQUOT, EDQUOT},
+        {"too large", -1, EFBIG, EFBIG},
+        {"disk error", -1, EIO, EIO},
+        {"nothing written, no reason", 0, 0, ENOSPC},
+    };
+    for (const Row& row : rows) {
+        test::TempDir dir;
+        auto s = BinaryStream::Create(dir / "f");
+        ASSERT_TRUE(s);
+        BinaryStream::WriteFunction = [&row](int, const void*, std::size_t, off_t) -> ssize_t {
+            errno = row.errorNumber;
+            return row.result;
+        };
+        s->Write("bytes");
+        BinaryStream::WriteFunction = [](int, const void*, std::size_t, off_t) -> ssize_t {
+            errno = EIO;
+            return -1;
+        };
+        s->Write("more");  // a later failure does not replace the first one's reason
+        BinaryStream::WriteFunction = nullptr;
+        EXPECT_TRUE(s->WriteError()) << row.name;
+        EXPECT_EQ(s->WriteErrorNumber(), row.expected) << row.name;
+    }
+    // A closed stream cannot be written or synced.
+    test::TempDir dir;
+    auto s = BinaryStream::Create(dir / "f");
+    s->Close();
+    EXPECT_FALSE(s->Sync());
+    EXPECT_EQ(s->WriteErrorNumber(), EBADF);
 }
 
 TEST(BinaryStream, ReadOnlyStreamRefusesWrites) {
@@ -93,16 +135,26 @@ TEST(BinaryStream, ReadOnlyStreamRefusesWrites) {
     auto s = BinaryStream::Open(dir / "f", false);
     s->Write("x");
     EXPECT_TRUE(s->WriteError());
+    EXPECT_EQ(s->WriteErrorNumber(), EBADF);
     EXPECT_EQ(test::ReadFileBytes(dir / "f"), "abc");
+    errno = 0;
     EXPECT_FALSE(BinaryStream::Open(dir / "missing", false));
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
     EXPECT_FALSE(BinaryStream::Open(dir.Path(), false));  // a folder is not a file
+    EXPECT_EQ(errno, EISDIR);
+    errno = 0;
+    EXPECT_FALSE(BinaryStream::Create(dir / "f" / "below"));
+    EXPECT_EQ(errno, ENOTDIR);
 }
 
 TEST(BinaryStream, OpensRegularFilesOnly) {
     test::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     // A FIFO without a writer must not hold the open up.
+    errno = 0;
     EXPECT_EQ(BinaryStream::Open(dir / "fifo", false), nullptr);
+    EXPECT_EQ(errno, EINVAL);
     EXPECT_EQ(BinaryStream::Open(dir / "fifo", true), nullptr);
     EXPECT_EQ(BinaryStream::Open(dir.Path(), false), nullptr);
     EXPECT_EQ(BinaryStream::Open("/dev/null", false), nullptr);

@@ -11,6 +11,7 @@
 #include "filelist/win_main.h"
 #include "framework/application.h"
 #include "runtime/folder_item.h"
+#include "runtime/runtime_exception.h"
 #include "shell/globals.h"
 #include "shell/win_debug.h"
 #include "stitch/cls_stitcher.h"
@@ -49,7 +50,7 @@ print(json.dumps({"version": list(t.version), "frames": sorted(frames, key=lambd
 // Tags a file with mutagen: frames given as Python constructor calls.
 void TagWithMutagen(const fs::path& path, const std::string& frames, int version = 3, bool v1 = false) {
     const std::string script =
-        "import sys\nfrom mutagen.id3 import ID3, TIT2, TPE1, TALB, TRCK, TPOS, TCON, COMM, TCOM, USLT, APIC\nt = ID3()\n" + frames +
+        "import sys\nfrom mutagen.id3 import ID3, TIT2, TPE1, TALB, TRCK, TPOS, TCON, TDRC, COMM, TCOM, USLT, APIC\nt = ID3()\n" + frames +
                                "t.save(sys.argv[1], v2_version=" + std::to_string(version) + ", v1=" + (v1 ? "2" : "0") + ")\n";
     test::TempDir dir;
     test::WriteFileBytes(dir / "tag.py", script);
@@ -97,14 +98,28 @@ struct StitcherFixture : test::WinMainFixture {
         EXPECT_TRUE(test::WaitUntil([&] { return engine.Done(); }, 60000));
         EXPECT_TRUE(test::WaitUntil([&] { return !engine.IsRunning(); }));
         answer = nullptr;
+        failure = engine.Failure();
         return engine.Outcome();
     }
 
     fs::path Output() const { return files / "out.mp3"; }
     QString Log() const { return winDebug::Existing() ? winDebug::Existing()->txtLog()->toPlainText() : QString(); }
 
+    // The IOException that ended the last run; fails the test when the run ended otherwise.
+    IOException RunFailure() const {
+        try {
+            if (failure) std::rethrow_exception(failure);
+        } catch (const IOException& e) {
+            return e;
+        } catch (...) {
+        }
+        ADD_FAILURE() << "the run did not end on an IOException";
+        return IOException();
+    }
+
     winMain* window = nullptr;
     bool sheetShown = false;
+    std::exception_ptr failure;
 };
 
 TEST_F(StitcherFixture, ThreeTaggedSourcesGiveTheTagChosenOnTheSheet) {
@@ -133,7 +148,7 @@ TEST_F(StitcherFixture, ThreeTaggedSourcesGiveTheTagChosenOnTheSheet) {
 
     const auto outcome = Stitch([&](winMP3Info& sheet) {
         EXPECT_EQ(Rows(*sheet.cboAlbum()), QStringList{"Same Album"});
-        EXPECT_EQ(sheet.cboAlbum()->currentText(), "Same Album") << "a field shows its first row";
+        EXPECT_EQ(sheet.cboAlbum()->currentText(), "Same Album");
         EXPECT_EQ(Rows(*sheet.cboName()), (QStringList{"Closing", "Intro", "Middle"}));
         EXPECT_EQ(Rows(*sheet.cboTrackNumber()), (QStringList{"1", "10", "2"}));
         EXPECT_EQ(Rows(*sheet.cboTrackCount()), QStringList{"12"});
@@ -185,6 +200,66 @@ TEST_F(StitcherFixture, ThreeTaggedSourcesGiveTheTagChosenOnTheSheet) {
         EXPECT_TRUE(test::ReadFileBytes(Globals::aFolderItems[static_cast<std::size_t>(i)]->Path()) == sources[static_cast<std::size_t>(i - 1)]);
 }
 
+// Each field starts with the first file's value, or the first later one where the first file has
+// none, never with the first of the sorted rows; OK alone then gives that tag.
+TEST_F(StitcherFixture, FieldsStartWithTheFirstFilesValues) {
+    struct Source {
+        const char* name;
+        const char* frames;
+    };
+    const Source sources[] = {
+        // No title (its file name's stands in), no year, a track without a total, no disc.
+        {"Zulu_Intro.mp3", "t.add(TPE1(encoding=1, text=['Zeta Band']))\nt.add(TALB(encoding=1, text=['Zoo']))\n"
+                           "t.add(TRCK(encoding=0, text=['7']))\n"},
+        {"b.mp3", "t.add(TIT2(encoding=1, text=['Alpha']))\nt.add(TPE1(encoding=1, text=['Alpha Band']))\n"
+                  "t.add(TALB(encoding=1, text=['Aardvark']))\nt.add(TDRC(encoding=0, text=['1999']))\n"
+                  "t.add(TRCK(encoding=0, text=['1/12']))\nt.add(TPOS(encoding=0, text=['2/3']))\n"
+                  "t.add(TCON(encoding=0, text=['(17)']))\n"},
+        {"c.mp3", "t.add(TIT2(encoding=1, text=['Beta']))\nt.add(TPE1(encoding=1, text=['Beta Band']))\n"
+                  "t.add(TDRC(encoding=0, text=['2005']))\nt.add(TRCK(encoding=0, text=['2/10']))\n"
+                  "t.add(TPOS(encoding=0, text=['1/2']))\nt.add(TCON(encoding=0, text=['(8)']))\n"},
+    };
+    for (const Source& source : sources) {
+        const fs::path path = test::MakeMp3(files / source.name, 0.3);
+        TagWithMutagen(path, source.frames, 4);
+        Add(path);
+    }
+    struct Field {
+        QComboBox* (winMP3Info::*combo)() const;
+        QString firstRow;
+        QString start;
+    };
+    const Field fields[] = {
+        {&winMP3Info::cboName, "Alpha", "Zulu Intro"},  {&winMP3Info::cboArtist, "Alpha Band", "Zeta Band"},
+        {&winMP3Info::cboAlbum, "Aardvark", "Zoo"},     {&winMP3Info::cboYear, "0", "1999"},
+        {&winMP3Info::cboTrackNumber, "1", "7"},        {&winMP3Info::cboTrackCount, "0", "12"},
+        {&winMP3Info::cboDiscNumber, "0", "2"},         {&winMP3Info::cboDiscCount, "0", "3"},
+        {&winMP3Info::cboGenre, "Jazz", "Rock"},
+    };
+    EXPECT_EQ(Stitch([&](winMP3Info& sheet) {
+                  for (const Field& field : fields) {
+                      const QComboBox& combo = *(sheet.*field.combo)();
+                      EXPECT_EQ(combo.itemText(0), field.firstRow) << field.start.toStdString();
+                      EXPECT_EQ(combo.currentText(), field.start);
+                      // The start is one of the rows, shown as that row.
+                      EXPECT_EQ(combo.itemText(combo.currentIndex()), field.start);
+                  }
+                  EXPECT_TRUE(sheet.txtComments()->toPlainText().isEmpty());
+              }),
+              clsStitcher::RunOutcome::Finished);
+    const json expected = json::array({
+        {{"id", "COMM"}, {"text", {""}}, {"lang", "XXX"}, {"desc", ""}},
+        {{"id", "TALB"}, {"text", {"Zoo"}}},
+        {{"id", "TCON"}, {"text", {"Rock"}}},
+        {{"id", "TDRC"}, {"text", {"1999"}}},
+        {{"id", "TIT2"}, {"text", {"Zulu Intro"}}},
+        {{"id", "TPE1"}, {"text", {"Zeta Band"}}},
+        {{"id", "TPOS"}, {"text", {"2/3"}}},
+        {{"id", "TRCK"}, {"text", {"7/12"}}},
+    });
+    EXPECT_EQ(MutagenFrames(Output())["frames"], expected);
+}
+
 TEST_F(StitcherFixture, EmptyFieldsGiveYear0000AndOneEmptyComment) {
     const fs::path a = test::MakeMp3(files / "a.mp3", 0.3);
     TagWithMutagen(a, "t.add(TIT2(encoding=1, text=['Title']))\nt.add(TPE1(encoding=1, text=['Artist']))\n");
@@ -232,7 +307,10 @@ TEST_F(StitcherFixture, AVanishedSourceFailsTheRunWithAReport) {
     EXPECT_EQ(Stitch(nullptr), clsStitcher::RunOutcome::Failed);
     EXPECT_FALSE(sheetShown);
     EXPECT_FALSE(fs::exists(Output()));
-    EXPECT_TRUE(Log().contains("A NilObjectException was raised in clsStitcher.Events.Run"));
+    EXPECT_TRUE(Log().contains("An unknown exception was raised in clsStitcher.Events.Run"));
+    const IOException e = RunFailure();
+    EXPECT_EQ(e.Path(), files / "gone.mp3");
+    EXPECT_EQ(e.ErrorNumber(), ENOENT);
 }
 
 TEST_F(StitcherFixture, ATagThatCannotBeWrittenFailsTheRun) {
@@ -246,6 +324,11 @@ TEST_F(StitcherFixture, ATagThatCannotBeWrittenFailsTheRun) {
     EXPECT_TRUE(sheetShown);
     EXPECT_EQ(test::ReadFileBytes(Output()), "kept");
     EXPECT_TRUE(Log().contains("An unknown exception was raised in clsStitcher.Events.Run"));
+    // Named by the output the user chose, not by the hidden file the tag went into.
+    const IOException e = RunFailure();
+    EXPECT_EQ(e.Path(), Output());
+    EXPECT_EQ(e.ErrorNumber(), EACCES);
+    EXPECT_EQ(e.Message(), "writing the tag into " + Output().string() + " failed: Permission denied");
     for (const auto& entry : fs::directory_iterator(files.Path()))
         EXPECT_EQ(entry.path().filename().string().find(".stitch-"), std::string::npos) << "temporary file left";
 }

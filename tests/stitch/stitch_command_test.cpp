@@ -2,6 +2,8 @@
 // the messages it leaves; the output that is one of the sources; a run that failed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include "filelist/toolbar1.h"
+#include "runtime/binary_stream.h"
 #include "shell/win_debug.h"
 #include "stitch/stitch_command.h"
 #include "stitch/win_mp3_info.h"
@@ -199,19 +202,59 @@ TEST_F(StitchCommandFixture, AnOutputThatIsOneOfTheSourcesIsRefused) {
     }
 }
 
-TEST_F(StitchCommandFixture, AFailedRunIsNeverReportedAsCreated) {
-    const fs::path a = Rated("a.mp3", 128), b = Rated("b.mp3", 128);
-    List({a, b});
-    // The second file goes away after it was listed: the engine's run fails.
-    fs::remove(b);
-    const Seen seen = Stitch((files / "joined.mp3").string());
-    EXPECT_FALSE(seen.sheet);
-    EXPECT_EQ(seen.messages, (Messages{"New File Was Not Created",
-                                       "Stitching stopped on an error; the message log window shows what went wrong."}));
-    EXPECT_FALSE(fs::exists(files / "joined.mp3"));
-    ExpectWindowRestored();
-    ASSERT_NE(winDebug::Existing(), nullptr);
-    EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains("clsStitcher.Events.Run"));
+// A failed run is never reported as created: the message names the reason and the file in the
+// program's words, and the message log keeps its report.
+TEST_F(StitchCommandFixture, AFailedRunSaysWhyAndNamesTheFile) {
+    struct SeamGuard {
+        ~SeamGuard() { BinaryStream::WriteFunction = nullptr; }
+    } guard;
+    struct Row {
+        const char* name;
+        std::function<fs::path()> prepare;  // makes the failure; returns the output to choose
+        const char* explanation;
+    };
+    const Row rows[] = {
+        {"a source removed after listing",
+         [&] {
+             fs::remove(files / "b.mp3");
+             return files / "joined.mp3";
+         },
+         "Stitching stopped: \xE2\x80\x9C" "b.mp3\xE2\x80\x9D can no longer be read."},
+        {"a full disk",
+         [&] {
+             BinaryStream::WriteFunction = [](int, const void*, std::size_t, off_t) -> ssize_t {
+                 errno = ENOSPC;
+                 return -1;
+             };
+             return files / "joined.mp3";
+         },
+         "Stitching stopped: there is no space left on the disk for \xE2\x80\x9C" "joined.mp3\xE2\x80\x9D."},
+        // A destination that cannot be written: as root, permissions are no obstacle, so a file
+        // stands where the output's folder must be.
+        {"a destination that cannot be written",
+         [&] {
+             test::WriteFileBytes(files / "Music", "a file, not a folder");
+             return files / "Music" / "joined.mp3";
+         },
+         "Stitching stopped: the folder for \xE2\x80\x9C" "joined.mp3\xE2\x80\x9D cannot be found."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Globals::aFolderItems.assign(1, nullptr);
+        List({Rated("a.mp3", 128), Rated("b.mp3", 128)});
+        const fs::path output = row.prepare();
+        const Seen seen = Stitch(output.string());
+        BinaryStream::WriteFunction = nullptr;
+        EXPECT_TRUE(seen.saveDialog);
+        EXPECT_FALSE(seen.sheet);
+        EXPECT_EQ(seen.messages, (Messages{"New File Was Not Created", row.explanation}));
+        EXPECT_FALSE(fs::exists(output));
+        ExpectWindowRestored();
+        ASSERT_NE(winDebug::Existing(), nullptr);
+        EXPECT_TRUE(winDebug::Existing()->txtLog()->toPlainText().contains("An unknown exception was raised in clsStitcher.Events.Run"));
+        winDebug::Existing()->txtLog()->clear();
+        fs::remove(files / "Music");
+    }
 }
 
 }  // namespace

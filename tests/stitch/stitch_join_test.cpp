@@ -2,6 +2,8 @@
 // the temporary file, and sources left untouched.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -205,7 +207,7 @@ TEST_F(StitchJoinTest, ASourceThatIsGoneFailsTheRunAndLeavesNothing) {
     auto items = Sources({Audio("a"), Audio("b"), Audio("c")});
     fs::remove(items[1]->Path());
     bool tagStep = false;
-    EXPECT_THROW(Join(items, {.TagStep = [&](const FolderItem&) { tagStep = true; }}), NilObjectException);
+    EXPECT_THROW(Join(items, {.TagStep = [&](const FolderItem&) { tagStep = true; }}), IOException);
     EXPECT_FALSE(tagStep);
     EXPECT_EQ(test::ReadFileBytes(Output()), "kept");
     EXPECT_EQ(FilesInFolder(), 3u);  // 1.mp3, 3.src and out.mp3
@@ -214,7 +216,7 @@ TEST_F(StitchJoinTest, ASourceThatIsGoneFailsTheRunAndLeavesNothing) {
     // A FIFO in the list fails the run too, and does not hold it up.
     ASSERT_EQ(::mkfifo((dir_ / "fifo.mp3").c_str(), 0600), 0);
     items[1] = std::make_shared<FolderItem>(dir_ / "fifo.mp3");
-    EXPECT_THROW(Join(items), NilObjectException);
+    EXPECT_THROW(Join(items), IOException);
 }
 
 TEST_F(StitchJoinTest, AFailedWriteFailsTheRunAndLeavesNothing) {
@@ -254,7 +256,82 @@ TEST_F(StitchJoinTest, AnOutputInAFolderThatCannotBeMadeFails) {
     test::WriteFileBytes(dir_ / "file", "a file where a folder must be");
     const auto items = Sources({Audio("a")});
     StitchJoin join(dir_ / "file" / "out.mp3", {});
-    EXPECT_THROW(join.Run(1, [&](int) { return items[0]; }), NilObjectException);
+    EXPECT_THROW(join.Run(1, [&](int) { return items[0]; }), IOException);
+}
+
+// Each failure names the file it concerns (the output for every write, never the hidden
+// temporary file) and keeps the system's errno, whose text ends the message.
+TEST_F(StitchJoinTest, EachFailureNamesItsFileAndTheSystemsReason) {
+    struct SeamGuard {
+        ~SeamGuard() { BinaryStream::WriteFunction = nullptr; }
+    } guard;
+    struct Row {
+        const char* name;
+        // Prepares the failure; returns the output to join into.
+        std::function<fs::path(std::vector<std::shared_ptr<FolderItem>>& items, StitchJoin::Hooks& hooks)> prepare;
+        int source;  // the source named, 1 upwards; 0: the output
+        int errorNumber;
+    };
+    const Row rows[] = {
+        {"a source removed after listing",
+         [&](auto& items, auto&) {
+             fs::remove(items[1]->Path());
+             return Output();
+         },
+         2, ENOENT},
+        {"a FIFO among the sources",
+         [&](auto& items, auto&) {
+             fs::remove(dir_ / "fifo.mp3");
+             EXPECT_EQ(::mkfifo((dir_ / "fifo.mp3").c_str(), 0600), 0);
+             items[0] = std::make_shared<FolderItem>(dir_ / "fifo.mp3");
+             return Output();
+         },
+         1, EINVAL},
+        {"a source cut short while it is copied",
+         [&](auto& items, auto& hooks) {
+             test::WriteFileBytes(items[1]->Path(), Audio("b", StitchJoin::kChunkSize + 5000));
+             hooks.ChunkWritten = [path = items[1]->Path(), chunks = 0]() mutable {
+                 if (++chunks == 2) fs::resize_file(path, 1000);  // after the second source's first chunk
+             };
+             return Output();
+         },
+         2, ENODATA},
+        {"a full disk",
+         [&](auto&, auto&) {
+             BinaryStream::WriteFunction = [](int, const void*, std::size_t, off_t) -> ssize_t {
+                 errno = ENOSPC;
+                 return -1;
+             };
+             return Output();
+         },
+         0, ENOSPC},
+        {"a file where the output's folder must be",
+         [&](auto&, auto&) {
+             test::WriteFileBytes(dir_ / "file", "not a folder");
+             return dir_ / "file" / "out.mp3";
+         },
+         0, ENOTDIR},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto items = Sources({Audio("a"), Audio("b")});
+        StitchJoin::Hooks hooks;
+        const fs::path output = row.prepare(items, hooks);
+        const fs::path named = row.source == 0 ? output : items[static_cast<std::size_t>(row.source - 1)]->Path();
+        try {
+            StitchJoin join(output, hooks);
+            join.Run(2, [&](int i) { return items[static_cast<std::size_t>(i - 1)]; });
+            ADD_FAILURE() << "the run did not fail";
+        } catch (const IOException& e) {
+            EXPECT_EQ(fs::weakly_canonical(e.Path()), fs::weakly_canonical(named));
+            EXPECT_EQ(e.ErrorNumber(), row.errorNumber);
+            const std::string reason = std::strerror(row.errorNumber);
+            EXPECT_TRUE(e.Message().find(named.filename().string()) != std::string::npos) << e.Message();
+            EXPECT_TRUE(e.Message().ends_with(": " + reason)) << e.Message();
+        }
+        BinaryStream::WriteFunction = nullptr;
+        EXPECT_FALSE(fs::exists(Output()));
+    }
 }
 
 TEST_F(StitchJoinTest, ASymbolicLinkNamesTheFileThatIsReplaced) {

@@ -79,6 +79,59 @@ TEST(TagCandidates, AnUnrecognisedFileOffersItsNameAsTitle) {
     EXPECT_EQ(CandidateRows(candidates.Year), (Rows{"0"}));
 }
 
+// Each field starts with the first source's value; where it has none (a blank text, the number
+// 0), with the first later one's; numbers start at 0 when every source has 0.
+TEST(TagCandidates, StartingValuesFollowTheListNotTheRows) {
+    struct Values {
+        const char* album;
+        const char* title;
+        std::int32_t year, track, tracks, disc, discs;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Values> sources;
+        Values start;
+    };
+    const Case cases[] = {
+        {"the first file has every value", {{"Zoo", "Zulu", 2001, 9, 12, 2, 2}, {"Aardvark", "Alpha", 1999, 1, 10, 1, 3}},
+         {"Zoo", "Zulu", 2001, 9, 12, 2, 2}},
+        {"the first file lacks some", {{"  ", "Zulu", 0, 0, 12, 0, 0}, {"", "Alpha", -3, 0, 10, 0, 0}, {"Beta", "B", 1999, 4, 0, 1, 2}},
+         {"Beta", "Zulu", -3, 4, 12, 1, 2}},
+        {"no file has a number", {{"Zoo", "", 0, 0, 0, 0, 0}, {"", "Alpha", 0, 0, 0, 0, 0}}, {"Zoo", "Alpha", 0, 0, 0, 0, 0}},
+        {"no source", {}, {"", "", 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TagCandidates candidates;
+        for (const Values& v : c.sources) {
+            AudioMetaData tags = Source(v.album, v.album);
+            tags.Title = Text(v.title);
+            tags.Year = v.year;
+            tags.TrackNumber = v.track;
+            tags.TrackCount = v.tracks;
+            tags.DiskNumber = v.disc;
+            tags.DiskCount = v.discs;
+            candidates.Gather(tags);
+        }
+        const TagCandidates::StartingValues& start = candidates.Start;
+        EXPECT_EQ(start.Album, c.start.album) << c.name;
+        EXPECT_EQ(start.Artist, c.start.album) << c.name;
+        EXPECT_EQ(start.Title, c.start.title) << c.name;
+        EXPECT_EQ(start.Genre, "") << c.name;
+        EXPECT_EQ(start.Year, c.start.year) << c.name;
+        EXPECT_EQ(start.TrackNumber, c.start.track) << c.name;
+        EXPECT_EQ(start.TrackCount, c.start.tracks) << c.name;
+        EXPECT_EQ(start.DiscNumber, c.start.disc) << c.name;
+        EXPECT_EQ(start.DiscCount, c.start.discs) << c.name;
+    }
+    // A later spelling that differs only in case gives no row of its own, and the start is the
+    // first spelling, which is the row the field shows.
+    TagCandidates candidates;
+    candidates.Gather(Source("zoo"));
+    candidates.Gather(Source("Zoo"));
+    EXPECT_EQ(candidates.Start.Album, "zoo");
+    EXPECT_EQ(CandidateRows(candidates.Album), (Rows{"zoo"}));
+}
+
 TEST(ReadNumberField, Table) {
     const std::pair<const char*, std::int32_t> rows[] = {
         {"3/12", 3},     {" 7", 7},          {"\t-4x", -4},       {"+8", 8},
