@@ -88,8 +88,8 @@ bool Unchanged(const BinaryStream& stream, const struct stat& opened) {
 // Replaces the file behind original (the stream open on it, read-write; opened is its state
 // when it was opened) with prefix, the kept audio and suffix. On failure the file is unchanged
 // and the temporary file removed, except when a hard-linked file failed while being
-// overwritten: then the complete copy is left and named in recoveryCopy. errorNumber gets the
-// system's errno of a failure (0 when it gave none).
+// overwritten: then the complete copy is left, renamed ".NAME.recovered-XXXXXXXX", and named in
+// recoveryCopy. errorNumber gets the system's errno of a failure (0 when it gave none).
 bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::filesystem::path& path,
                  const std::string& prefix, const AudioLocation& audio, const std::string& suffix,
                  std::string& recoveryCopy, int& errorNumber) {
@@ -100,6 +100,8 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
         return false;
     }
 
+    // What a write of this file left when it was killed outright; a live write's copy is locked.
+    RemoveAbandonedReplacementFiles(real.parent_path(), ReplacementPrefix(real, ".tagwrite-"));
     std::filesystem::path name;
     const int fd = CreateReplacementFile(real, ".tagwrite-", 0600, name);
     if (fd < 0) {
@@ -137,6 +139,10 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
         original.SetPosition(0);
         if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
             errorNumber = original.WriteError() ? original.WriteErrorNumber() : copy.ReadErrorNumber();
+            // Renamed out of the reach of the removal of abandoned copies: it is the only whole one.
+            const std::string suffix = name.filename().string().substr(ReplacementPrefix(real, ".tagwrite-").size());
+            const std::filesystem::path kept = real.parent_path() / (ReplacementPrefix(real, ".recovered-") + suffix);
+            if (::rename(name.c_str(), kept.c_str()) == 0) name = kept;
             copy.Close();
             recoveryCopy = name.string();
             return false;

@@ -1,8 +1,10 @@
 // ID3 tag writing: checks and errors, where the tag goes, byte-exact results, failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -395,8 +397,38 @@ TEST(TagWriting, HardLinkedFileFailingKeepsTheCompleteCopy) {
     EXPECT_EQ(m.ErrorNumber, EIO);
     ASSERT_FALSE(m.RecoveryCopy.empty());
     EXPECT_EQ(fs::path(m.RecoveryCopy).parent_path(), fs::canonical(dir.Path()));
+    EXPECT_TRUE(fs::path(m.RecoveryCopy).filename().string().starts_with(".a.mp3.recovered-")) << m.RecoveryCopy;
     EXPECT_EQ(test::ReadFileBytes(m.RecoveryCopy), test::TagHeader(4, 30) + kBlock24 + kAudio);
     EXPECT_EQ(test::ReadFileBytes(file), before);
+
+    // The next write's removal of abandoned copies leaves the only complete one alone.
+    AudioMetaData again = WriterFor(4);
+    EXPECT_TRUE(Write(again, file));
+    EXPECT_TRUE(fs::exists(m.RecoveryCopy));
+}
+
+TEST(TagWriting, ARewriteRemovesTheCopiesOfKilledWritesOnly) {
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    test::WriteFileBytes(file, OldTag(10) + kAudio);
+    // Left by writes that were killed outright, by a live one (locked), and files of other names.
+    test::WriteFileBytes(dir / ".a.mp3.tagwrite-abcd1234", "killed");
+    test::WriteFileBytes(dir / ".a.mp3.tagwrite-0000zzzz", "killed too");
+    test::WriteFileBytes(dir / ".a.mp3.tagwrite-live0001", "live");
+    test::WriteFileBytes(dir / ".b.mp3.tagwrite-abcd1234", "another file's");
+    test::WriteFileBytes(dir / ".a.mp3.tagwrite-notmine", "not of the writer's naming");
+    const int live = ::open((dir / ".a.mp3.tagwrite-live0001").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX | LOCK_NB), 0);
+
+    AudioMetaData m = WriterFor(4);
+    EXPECT_TRUE(Write(m, file));
+    ::close(live);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".a.mp3.tagwrite-live0001", ".a.mp3.tagwrite-notmine", ".b.mp3.tagwrite-abcd1234",
+                                               "a.mp3"}));
 }
 
 TEST(TagWriting, RewriteYieldsOncePerChunk) {
