@@ -1,6 +1,8 @@
 // Start-up and static finalisation.
 #include "app/startup.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include "app/app.h"
@@ -28,6 +30,13 @@ void OpenDocument(const QString& path) {
 // stops and removes its temporary file.
 void EndOnStopSignal() {
     if (winMain* window = winMain::Existing(); window != nullptr && window->isVisible()) window->close();
+    // A dialog that a stitch waits on (the save dialog, the tag sheet, a message) would hold the
+    // stitch and the program up: each is dismissed as cancelled, and the stitch then sees the
+    // stop flag that closing the main window set.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
     Application::Quit(0);
 }
 }  // namespace

@@ -138,6 +138,12 @@ void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, co
     ShowStart(*sheet.cboYear(), start.Year);
 
     sheet.ShowModalWithin();
+    // Dismissed because the program is closing (a logout, a kill signal): no tag is written, and
+    // the join then stops.
+    if (Globals::m_bQuitting) {
+        sheet.hide();
+        return;
+    }
 
     tag.Album = FieldText(*sheet.cboAlbum());
     tag.Artist = FieldText(*sheet.cboArtist());

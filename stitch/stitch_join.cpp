@@ -141,6 +141,11 @@ StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_p
     }
     FinishOutput();
     if (hooks_.TagStep) hooks_.TagStep(FolderItem(temporary_));
+    // The program is closing while the user settled the tag: nothing is made.
+    if (Stop()) {
+        Discard();
+        return Outcome::Stopped;
+    }
     HoldTemporary();
     if (::rename(temporary_.c_str(), output_.c_str()) != 0) throw IOException("naming the joined file", output_, errno);
     temporary_.clear();

@@ -27,7 +27,7 @@ public:
 
     struct Hooks {
         // The stop flag, tested before a source is opened, after it was opened, before every
-        // chunk, after it was closed and before its progress is shown.
+        // chunk, after it was closed, before its progress is shown, and after the tag step.
         std::function<bool()> StopRequested = nullptr;
         // After every chunk written (the engine then yields).
         std::function<void()> ChunkWritten = nullptr;

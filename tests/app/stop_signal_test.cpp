@@ -1,5 +1,6 @@
 // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does: a stitch in
-// progress stops, its temporary file is removed and no output appears.
+// progress stops, also while its tag sheet waits for the user, its temporary file is removed
+// and no output appears.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -8,6 +9,7 @@
 
 #include "filelist/toolbar1.h"
 #include "framework/thread.h"
+#include "stitch/win_mp3_info.h"
 #include "runtime/binary_stream.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/filelist/list_actions.h"
@@ -16,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct StopSignal : test::StartupFixture, ::testing::WithParamInterface<int> {};
+struct StopSignalFixture : test::StartupFixture {};
+struct StopSignal : StopSignalFixture, ::testing::WithParamInterface<int> {};
 
 TEST_P(StopSignal, EndsAStitchInProgressAsClosingTheWindowDoes) {
     const int signal = GetParam();
@@ -57,6 +60,39 @@ TEST_P(StopSignal, EndsAStitchInProgressAsClosingTheWindowDoes) {
     EXPECT_FALSE(quits.empty());
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(files / "joined.mp3"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+TEST_F(StopSignalFixture, EndsAStitchWhoseTagSheetIsShownWithoutMakingTheFile) {
+    const fs::path a = test::MakeMp3(files / "a.mp3", 1.0), b = test::MakeMp3(files / "b.mp3", 1.0);
+    Startup::RaiseStartEvents({Q(a), Q(b)});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    winMain& window = *winMain::Existing();
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
+
+    // The sheet is left open, as by a user who has not decided yet, when the logout comes.
+    bool sheetShown = false;
+    answer = [&](QDialog& dialog) {
+        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
+            save->selectFile(Q(files / "joined.mp3"));
+            static_cast<QDialog*>(save)->accept();
+            return true;
+        }
+        if (dynamic_cast<winMP3Info*>(&dialog) == nullptr) return false;
+        sheetShown = true;
+        std::raise(SIGTERM);
+        return true;
+    };
+    test::Paint(window);
+    test::Press(window.Toolbar11()->tbStitch);
+    ASSERT_TRUE(test::WaitUntil([&] { return sheetShown && !window.ThreadStitchTheFiles()->IsRunning(); }, 60000));
+    answer = nullptr;
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(quits.empty());
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
