@@ -32,10 +32,6 @@ struct AudioLocation {
     std::uint64_t length = 0;
 };
 
-// Header flag of a v2.4 tag followed by a 10-byte footer ("3DI" and the header's other fields).
-constexpr std::uint8_t kFooterFlag = 0x10;
-constexpr std::int64_t kFooterSize = 10;
-
 // The first byte that is not 0 from offset 0, read in chunks; the file's length when none.
 std::uint64_t FirstNonZero(BinaryStream& stream) {
     stream.SetPosition(0);
@@ -221,9 +217,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
             audio.oldSpace = audio.oldTagSize;
             // The old tag's footer goes with it; it must not end up between the new tag and the audio.
             const std::uint64_t end = 10 + static_cast<std::uint64_t>(audio.oldTagSize);
-            if (version == 4 && (flags & kFooterFlag) != 0 && end + kFooterSize <= length && MagicAt(*stream, end, "3DI")) {
-                audio.oldSpace += kFooterSize;
-            }
+            audio.oldSpace += static_cast<std::int64_t>(ID3v2FooterSize(*stream, version, flags, end));
             audio.start = 10 + static_cast<std::uint64_t>(audio.oldSpace);
             audio.length = length - audio.start;
         }

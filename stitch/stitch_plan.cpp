@@ -6,10 +6,6 @@
 
 namespace {
 
-// A v2.4 tag with header flag 0x10 is followed by a 10-byte footer ("3DI" and the header's other fields).
-constexpr int kFooterFlag = 0x10;
-constexpr std::uint64_t kFooterSize = 10;
-
 // APEv2 footer, little-endian: "APETAGEX", version(4), size(4: items and footer, not the header),
 // item count(4), flags(4, bit 31: a 32-byte header precedes the items), reserved(8).
 constexpr std::uint64_t kApeFooterSize = 32;
@@ -46,11 +42,11 @@ SourcePlan PlanSource(bool first, std::int32_t kind, std::int32_t tagMajorVersio
     const std::uint64_t length = source.Length();
     SourcePlan plan{0, length};
     if (!first && tagMajorVersion == 2 && MagicAt(source, 0, "ID3")) {
-        source.SetPosition(3);
-        const std::string versionAndFlags = source.Read(3);
+        const std::uint8_t version = source.ReadByte();
+        source.ReadByte();
+        const std::uint8_t flags = source.ReadByte();
         plan.start = 10 + JoinTagSize(source.Read(4));
-        const bool footerFlag = versionAndFlags.size() == 3 && versionAndFlags[0] == 4 && (versionAndFlags[2] & kFooterFlag) != 0;
-        if (footerFlag && plan.start + kFooterSize <= length && MagicAt(source, plan.start, "3DI")) plan.start += kFooterSize;
+        plan.start += ID3v2FooterSize(source, version, flags, plan.start);
     }
     // An MP3 without any ID3 tag is of no kind the library knows; its APE tag goes all the same.
     if (kind == AudioMetaData::kKindID3 || kind == AudioMetaData::kKindNone) {
