@@ -1,8 +1,6 @@
 // The stitch command's steps: refusals, the save dialog, the engine's run and the outcome.
 #include "stitch/stitch_command.h"
 
-#include <sys/stat.h>
-
 #include <QFileDialog>
 #include <QProgressBar>
 
@@ -18,6 +16,7 @@
 #include "shell/toolbar_extensions.h"
 #include "stitch/cls_stitcher.h"
 #include "stitch/stitch_failure.h"
+#include "stitch/stitch_join.h"
 
 namespace StitchCommand {
 
@@ -47,20 +46,6 @@ std::filesystem::path AskForOutput(winMain& window) {
     return dialog.selectedFiles().front().toStdString();
 }
 
-// The listed file that the output would replace (the same file, also through a link), if any.
-std::shared_ptr<FolderItem> ListedFileAt(const std::filesystem::path& output) {
-    struct stat target {};
-    if (::stat(output.c_str(), &target) != 0) return nullptr;
-    for (int i = 1; i <= Globals::UBound(); ++i) {
-        const auto& item = Globals::aFolderItems[static_cast<std::size_t>(i)];
-        struct stat source {};
-        if (item != nullptr && ::stat(item->Path().c_str(), &source) == 0 && source.st_dev == target.st_dev &&
-            source.st_ino == target.st_ino)
-            return item;
-    }
-    return nullptr;
-}
-
 void Enable(winMain& window, const char* item, bool enabled) {
     ToolbarExtensions::ButtonEnabled(*window.Toolbar11(), item, enabled);
 }
@@ -71,7 +56,8 @@ bool StitchInto(winMain& window) {
     Enable(window, "tbStitch", false);
     const std::filesystem::path output = AskForOutput(window);
     if (output.empty()) return true;
-    if (const auto listed = ListedFileAt(output)) {
+    // Element 0 of the list holds no file, which never matches.
+    if (const auto listed = SourceNamedBy(output, Globals::aFolderItems)) {
         Globals::MessageBox(kNotCreated, QString::fromStdString("\xE2\x80\x9C" + listed->Name() +
                                                                 "\xE2\x80\x9D is one of the files to be stitched. "
                                                                 "Choose another name for the new file."));

@@ -13,22 +13,18 @@
 #include "runtime/yield_hook.h"
 #include "stitch/stitch_plan.h"
 
-namespace {
-
-// Whether path names the same file as one of the sources (links followed).
-bool IsOneOf(const std::filesystem::path& path, const std::vector<std::shared_ptr<FolderItem>>& sources) {
+std::shared_ptr<FolderItem> SourceNamedBy(const std::filesystem::path& path,
+                                          const std::vector<std::shared_ptr<FolderItem>>& sources) {
     struct stat target {};
-    if (::stat(path.c_str(), &target) != 0) return false;
+    if (::stat(path.c_str(), &target) != 0) return nullptr;
     for (const std::shared_ptr<FolderItem>& source : sources) {
         struct stat other {};
         if (source != nullptr && ::stat(source->Path().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
             other.st_ino == target.st_ino)
-            return true;
+            return source;
     }
-    return false;
+    return nullptr;
 }
-
-}  // namespace
 
 StitchJoin::StitchJoin(std::filesystem::path output, Hooks hooks) : output_(std::move(output)), hooks_(std::move(hooks)) {}
 
@@ -125,7 +121,7 @@ StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_p
     std::vector<std::shared_ptr<FolderItem>> items;
     for (int index = 1; index <= count; ++index) items.push_back(source(index));
     // Replacing the output would destroy that source before it is read.
-    if (IsOneOf(output_, items)) throw IOException("the output " + output_.string() + " is one of the sources");
+    if (SourceNamedBy(output_, items) != nullptr) throw IOException("the output " + output_.string() + " is one of the sources");
     CreateTemporary();
     for (int index = 1; index <= count; ++index) {
         if (Stop()) {

@@ -16,6 +16,11 @@
 
 class AudioMetaData;
 
+// The source that path names (the same file, through any link or relative path), if any;
+// nullptr entries and sources that cannot be found never match.
+std::shared_ptr<FolderItem> SourceNamedBy(const std::filesystem::path& path,
+                                          const std::vector<std::shared_ptr<FolderItem>>& sources);
+
 class StitchJoin {
 public:
     // A run that does not finish leaves no file behind, and a file that had the output's name
