@@ -2,17 +2,17 @@
 #include "framework/stop_signals.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 
+#include "runtime/stop_signal_handlers.h"
+
 namespace StopSignals {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int pipeEnds[2] = {-1, -1};
 QSocketNotifier* notifier = nullptr;
 
@@ -39,18 +39,12 @@ void Install(std::function<void()> onStop) {
         }
         if (onStop) onStop();
     });
-    struct sigaction action {};
-    action.sa_handler = Handle;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kSignals) ::sigaction(signal, &action, nullptr);
-    std::signal(SIGXFSZ, SIG_IGN);
+    CatchStopSignals(Handle);
 }
 
 void Remove() {
     // The handlers go before the pipe they write to.
-    for (const int signal : kSignals) std::signal(signal, SIG_DFL);
-    std::signal(SIGXFSZ, SIG_DFL);
+    ReleaseStopSignals();
     delete notifier;
     notifier = nullptr;
     for (int& end : pipeEnds) {
