@@ -97,7 +97,8 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
     }
 
     // What a write of this file left when it was killed outright; a live write's copy is locked.
-    RemoveAbandonedReplacementFiles(real.parent_path(), ReplacementPrefix(real, ".tagwrite-"));
+    const std::string copyPrefix = ReplacementPrefix(real, ".tagwrite-");
+    RemoveAbandonedReplacementFiles(real.parent_path(), copyPrefix);
     std::filesystem::path name;
     const int fd = CreateReplacementFile(real, ".tagwrite-", 0600, name);
     if (fd < 0) {
@@ -136,7 +137,7 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
         if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
             errorNumber = original.WriteError() ? original.WriteErrorNumber() : copy.ReadErrorNumber();
             // Renamed out of the reach of the removal of abandoned copies: it is the only whole one.
-            const std::string suffix = name.filename().string().substr(ReplacementPrefix(real, ".tagwrite-").size());
+            const std::string suffix = name.filename().string().substr(copyPrefix.size());
             const std::filesystem::path kept = real.parent_path() / (ReplacementPrefix(real, ".recovered-") + suffix);
             if (::rename(name.c_str(), kept.c_str()) == 0) name = kept;
             copy.Close();
