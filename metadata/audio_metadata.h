@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,8 +83,16 @@ public:
     // file itself was touched: the complete new file, left beside it. Empty otherwise.
     std::string RecoveryCopy;
     // Set by WriteTo with Error 2 to 5: the system's errno behind the failure; 0 when the system
-    // gave none (a tag too large, a file that changed while it was rewritten).
+    // gave none (a tag too large, a file that changed while it was rewritten); ECANCELED when
+    // StopRequested gave the rewrite up.
     int ErrorNumber = 0;
+    // Asked by WriteTo after every chunk that a rewrite copies: true gives the rewrite up before
+    // the file itself is touched (False, Error 3). Unset: never.
+    std::function<bool()> StopRequested;
+    // Called by WriteTo once a rewrite has renamed its copy over the file, with the new file's
+    // descriptor, still locked against the removal of abandoned replacement files, just before
+    // WriteTo closes it: a caller that must keep the file locked takes a duplicate.
+    std::function<void(int descriptor)> HoldReplacement;
 
 private:
     friend struct AudioMetaDataTestAccess;

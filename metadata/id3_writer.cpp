@@ -3,12 +3,15 @@
 // A rewrite never empties the file: the new file (tag, then the kept audio copied in chunks)
 // is built in a temporary file beside the real one, synced, given the original's mode and
 // owner, and renamed over it. A file with several hard links is instead overwritten from the
-// synced temporary copy, once the disk room for it is reserved, and the copy is removed only
-// afterwards. A rewrite gives up when the file changed while it was copied. Any failure after
+// synced temporary copy, renamed as a recovery copy first and the disk room reserved, and the
+// copy is removed only once the file is synced. A rewrite gives up when the file changed while it was copied. Any failure after
 // the file was opened gives False with Error 3, and ErrorNumber keeps the system's reason.
 #include "metadata/audio_metadata.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,8 +61,10 @@ bool WriteZeros(BinaryStream& stream, std::uint64_t count) {
     return !stream.WriteError();
 }
 
-// Copies length bytes from source (at start) to the end of target, chunk by chunk.
-bool CopyBytes(BinaryStream& source, std::uint64_t start, std::uint64_t length, BinaryStream& target) {
+// Copies length bytes from source (at start) to the end of target, chunk by chunk; false when a
+// read or write fails or, after a chunk, stop answers true.
+bool CopyBytes(BinaryStream& source, std::uint64_t start, std::uint64_t length, BinaryStream& target,
+               const std::function<bool()>& stop = nullptr) {
     source.SetPosition(start);
     while (length > 0) {
         const std::uint64_t take = std::min(length, kChunkSize);
@@ -69,6 +74,7 @@ bool CopyBytes(BinaryStream& source, std::uint64_t start, std::uint64_t length, 
         if (target.WriteError()) return false;
         length -= take;
         YieldToOthers();
+        if (stop && stop()) return false;
     }
     return true;
 }
@@ -81,42 +87,53 @@ bool Unchanged(const BinaryStream& stream, const struct stat& opened) {
            now.st_mtim.tv_sec == opened.st_mtim.tv_sec && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
 }
 
+// Renames from to to unless to exists; on a file system that cannot tell, a plain rename.
+bool RenameKeepingExisting(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    return errno == EINVAL && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 // Replaces the file behind original (the stream open on it, read-write; opened is its state
 // when it was opened) with prefix, the kept audio and suffix. On failure the file is unchanged
 // and the temporary file removed, except when a hard-linked file failed while being
-// overwritten: then the complete copy is left, renamed ".NAME.recovered-XXXXXXXX", and named in
-// recoveryCopy. errorNumber gets the system's errno of a failure (0 when it gave none).
+// overwritten: then the complete copy is left as ".NAME.recovered-XXXXXXXX", named in the
+// writer's RecoveryCopy. The writer's ErrorNumber gets the system's errno of a failure (0 when
+// it gave none); its StopRequested may give the copy up, its HoldReplacement takes the new file.
 bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::filesystem::path& path,
-                 const std::string& prefix, const AudioLocation& audio, const std::string& suffix,
-                 std::string& recoveryCopy, int& errorNumber) {
+                 const std::string& prefix, const AudioLocation& audio, const std::string& suffix, AudioMetaData& writer) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);  // follows symbolic links
     if (ec) {
-        errorNumber = ec.value();
+        writer.ErrorNumber = ec.value();
         return false;
     }
 
     // What a write of this file left when it was killed outright; a live write's copy is locked.
-    const std::string copyPrefix = ReplacementPrefix(real, ".tagwrite-");
-    RemoveAbandonedReplacementFiles(real.parent_path(), copyPrefix);
+    RemoveAbandonedReplacementFiles(real.parent_path(),
+                                    [&](std::string_view name) { return IsReplacementName(name, real, ".tagwrite-"); });
     std::filesystem::path name;
     const int fd = CreateReplacementFile(real, ".tagwrite-", 0600, name);
     if (fd < 0) {
-        errorNumber = errno;
+        writer.ErrorNumber = errno;
         return false;
     }
     BinaryStream copy(fd, true);
     auto fail = [&](int number) {
-        errorNumber = number;
+        writer.ErrorNumber = number;
         copy.Close();
         ::unlink(name.c_str());
         return false;
     };
-    // A failed copy: the read of the original or the write of the copy.
-    auto copyFailed = [&] { return fail(copy.WriteError() ? copy.WriteErrorNumber() : original.ReadErrorNumber()); };
+    bool stopped = false;
+    auto stop = [&] { return stopped = writer.StopRequested && writer.StopRequested(); };
+    // A failed copy: the read of the original or the write of the copy, or a stop.
+    auto copyFailed = [&] {
+        if (stopped) return fail(ECANCELED);
+        return fail(copy.WriteError() ? copy.WriteErrorNumber() : original.ReadErrorNumber());
+    };
 
     copy.Write(prefix);
-    if (copy.WriteError() || !CopyBytes(original, audio.start, audio.length, copy)) return copyFailed();
+    if (copy.WriteError() || !CopyBytes(original, audio.start, audio.length, copy, stop)) return copyFailed();
     copy.Write(suffix);
     if (copy.WriteError()) return copyFailed();
     // Owner first: a change of owner may clear the set-user-ID bits that the mode then restores.
@@ -130,27 +147,32 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
     if (!Unchanged(original, opened)) return fail(0);
 
     if (opened.st_nlink > 1) {
-        // Every link must see the new contents: overwrite the file itself from the copy. The room
-        // for it is reserved first, so that a full disk cannot leave a half-new file behind.
+        // Every link must see the new contents: overwrite the file itself from the copy. Before
+        // its first byte changes, the copy, then the only whole version, takes a name that no
+        // removal of abandoned copies matches, and keeps it through a crash; it goes once the
+        // file is synced.
+        const std::string suffixLetters = name.filename().string().substr(ReplacementPrefix(real, ".tagwrite-").size());
+        const std::filesystem::path kept = real.parent_path() / (ReplacementPrefix(real, ".recovered-") + suffixLetters);
+        if (!RenameKeepingExisting(name, kept)) return fail(errno);
+        name = kept;
+        SyncFolder(real.parent_path());
+        // The room is reserved first, so that a full disk cannot leave a half-new file behind.
         if (!original.Reserve(copy.Length())) return fail(errno);
         original.SetPosition(0);
         if (!CopyBytes(copy, 0, copy.Length(), original) || !original.SetLength(copy.Length()) || !original.Sync()) {
-            errorNumber = original.WriteError() ? original.WriteErrorNumber() : copy.ReadErrorNumber();
-            // Renamed out of the reach of the removal of abandoned copies: it is the only whole one.
-            const std::string suffix = name.filename().string().substr(copyPrefix.size());
-            const std::filesystem::path kept = real.parent_path() / (ReplacementPrefix(real, ".recovered-") + suffix);
-            if (::rename(name.c_str(), kept.c_str()) == 0) name = kept;
+            writer.ErrorNumber = original.WriteError() ? original.WriteErrorNumber() : copy.ReadErrorNumber();
             copy.Close();
-            recoveryCopy = name.string();
+            writer.RecoveryCopy = name.string();
             return false;
         }
         copy.Close();
         ::unlink(name.c_str());
         return true;
     }
-    // The copy keeps its lock until it has the target's name: no removal of abandoned
-    // replacement files may take it meanwhile.
+    // The copy keeps its lock until it has the target's name, and the caller may keep it on: no
+    // removal of abandoned replacement files may take it meanwhile.
     if (::rename(name.c_str(), real.c_str()) != 0) return fail(errno);
+    if (writer.HoldReplacement) writer.HoldReplacement(fd);
     copy.Close();
     SyncFolder(real.parent_path());
     return true;
@@ -276,7 +298,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
             }
             return true;
         }
-        if (!RewriteFile(*stream, opened, f->Path(), header + block, audio, std::string(), RecoveryCopy, ErrorNumber)) {
+        if (!RewriteFile(*stream, opened, f->Path(), header + block, audio, std::string(), *this)) {
             Error = kErrorCannotOpen;
             return false;
         }
@@ -290,7 +312,7 @@ bool AudioMetaData::WriteTo(const FolderItem* f) {
                 // A record that already ends the audio is replaced, not kept inside it.
                 AudioLocation kept = audio;
                 if (kept.length >= 128 && MagicAt(*stream, kept.start + kept.length - 128, "TAG")) kept.length -= 128;
-                if (!RewriteFile(*stream, opened, f->Path(), std::string(), kept, record, RecoveryCopy, ErrorNumber)) {
+                if (!RewriteFile(*stream, opened, f->Path(), std::string(), kept, record, *this)) {
                     Error = kErrorCannotOpen;
                     return false;
                 }

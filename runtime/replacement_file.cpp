@@ -10,24 +10,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/same_file.h"
+
 namespace {
 
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kSuffixLength = 8;
+
+bool NamesHeldFileAt(int folder, const char* name, int fd) {
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0) return false;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!SameFile(held, named)) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
 
 // Locks fd's file and checks that name (in folder, or a path when folder is AT_FDCWD) still
 // names it: a remover may have taken the file between its opening and the lock. On a file system
 // without flock the file stays unlocked unless mustLock (a remover, which then removes nothing).
 bool LockNamed(int fd, int folder, const char* name, bool mustLock) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (mustLock || errno == EWOULDBLOCK)) return false;
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) != 0) return false;
-    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-        errno = ENOENT;
-        return false;
-    }
-    return true;
+    return NamesHeldFileAt(folder, name, fd);
 }
 
 int LockAt(int folder, const char* name, bool mustLock) {
@@ -49,16 +55,42 @@ int LockAt(int folder, const char* name, bool mustLock) {
     return fd;
 }
 
-bool EndsInSuffix(std::string_view name, std::size_t prefixLength) {
-    if (name.size() < prefixLength + kSuffixLength) return false;
-    return name.substr(name.size() - kSuffixLength).find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) ==
-           std::string_view::npos;
+constexpr std::size_t kKeptNameLength = 64;
+
+bool AllSuffixLetters(std::string_view text) {
+    return text.find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) == std::string_view::npos;
+}
+
+// The part of its target's name that a replacement name keeps: name is "." + that part + marker
+// + eight letters and digits. False when name is not of that form.
+bool KeptTargetName(std::string_view name, std::string_view marker, std::string_view& kept) {
+    if (name.size() < 1 + marker.size() + kSuffixLength || name[0] != '.') return false;
+    const std::size_t markerAt = name.size() - kSuffixLength - marker.size();
+    if (name.substr(markerAt, marker.size()) != marker || !AllSuffixLetters(name.substr(markerAt + marker.size()))) return false;
+    kept = name.substr(1, markerAt - 1);
+    return kept.size() <= kKeptNameLength;
 }
 
 }  // namespace
 
 std::string ReplacementPrefix(const std::filesystem::path& target, std::string_view marker) {
-    return "." + target.filename().string().substr(0, 64) + std::string(marker);
+    return "." + target.filename().string().substr(0, kKeptNameLength) + std::string(marker);
+}
+
+bool IsReplacementName(std::string_view name, const std::filesystem::path& target, std::string_view marker) {
+    std::string_view kept;
+    return KeptTargetName(name, marker, kept) && kept == target.filename().string().substr(0, kKeptNameLength);
+}
+
+bool IsReplacementOfReplacementName(std::string_view name, const std::filesystem::path& target, std::string_view innerMarker,
+                                    std::string_view outerMarker) {
+    // The inner file's name is inner + eight letters and digits; name keeps its first 64 bytes.
+    std::string_view kept;
+    if (!KeptTargetName(name, outerMarker, kept)) return false;
+    const std::string inner = ReplacementPrefix(target, innerMarker);
+    if (kept.size() != std::min(kKeptNameLength, inner.size() + kSuffixLength)) return false;
+    const std::size_t common = std::min(kept.size(), inner.size());
+    return kept.substr(0, common) == std::string_view(inner).substr(0, common) && AllSuffixLetters(kept.substr(common));
 }
 
 int CreateReplacementFile(const std::filesystem::path& target, std::string_view marker, mode_t mode,
@@ -86,14 +118,17 @@ int CreateReplacementFile(const std::filesystem::path& target, std::string_view 
 
 int LockReplacementFile(const std::filesystem::path& path) { return LockAt(AT_FDCWD, path.c_str(), false); }
 
-int RemoveAbandonedReplacementFiles(const std::filesystem::path& folder, std::string_view prefix) {
+bool NamesHeldFile(const std::filesystem::path& path, int fd) { return NamesHeldFileAt(AT_FDCWD, path.c_str(), fd); }
+
+int RemoveAbandonedReplacementFiles(const std::filesystem::path& folder,
+                                    const std::function<bool(std::string_view name)>& isOurs) {
     DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
     if (listing == nullptr) return 0;
     const int at = ::dirfd(listing);
     int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view name = entry->d_name;
-        if (!name.starts_with(prefix) || !EndsInSuffix(name, prefix.size())) continue;
+        if (!isOurs(name)) continue;
         // Locked, and still under that name: no run holds it, and none can take it before it goes.
         const int fd = LockAt(at, entry->d_name, true);
         if (fd < 0) continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -20,17 +21,29 @@ std::string ReplacementPrefix(const std::filesystem::path& target, std::string_v
 int CreateReplacementFile(const std::filesystem::path& target, std::string_view marker, mode_t mode,
                           std::filesystem::path& created);
 
+// Whether name is one that CreateReplacementFile(target, marker) makes: ReplacementPrefix(target,
+// marker) and exactly eight letters and digits.
+bool IsReplacementName(std::string_view name, const std::filesystem::path& target, std::string_view marker);
+// Whether name is one that CreateReplacementFile(file, outerMarker) makes for a file that
+// CreateReplacementFile(target, innerMarker) made: a copy of a replacement file.
+bool IsReplacementOfReplacementName(std::string_view name, const std::filesystem::path& target, std::string_view innerMarker,
+                                    std::string_view outerMarker);
+
 // Opens the regular file that path names (read-only, never through a link) and locks it as
 // CreateReplacementFile does, provided nobody else holds it and path still names it once it is
 // locked. Returns the descriptor; -1 with errno set otherwise (ENOENT: it is gone; EWOULDBLOCK:
 // someone holds it).
 int LockReplacementFile(const std::filesystem::path& path);
 
+// Whether the file that path names is the one open on fd (a link is not followed).
+bool NamesHeldFile(const std::filesystem::path& path, int fd);
+
 // Removes the replacement files in folder that a run left behind (a run ended by SIGKILL, a
-// crash or a power cut): regular files whose names begin with prefix and end in the eight
-// letters and digits of CreateReplacementFile, and that nobody holds locked. Files of a live run,
-// in this process or another, are never touched. Returns how many were removed.
-int RemoveAbandonedReplacementFiles(const std::filesystem::path& folder, std::string_view prefix);
+// crash or a power cut): regular files whose names isOurs accepts (names that the program
+// makes, see IsReplacementName) and that nobody holds locked. Files of a live run, in this
+// process or another, are never touched. Returns how many were removed.
+int RemoveAbandonedReplacementFiles(const std::filesystem::path& folder,
+                                    const std::function<bool(std::string_view name)>& isOurs);
 
 // Flushes the folder's entries to the disk, so that a rename in it outlasts a crash.
 void SyncFolder(const std::filesystem::path& folder);

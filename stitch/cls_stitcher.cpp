@@ -84,9 +84,9 @@ void clsStitcher::Event_Run() {
             m_Parent->pBar()->setValue(index);
             m_Parent->pBar()->repaint();
         };
-        hooks.TagStep = [&](const FolderItem& joined) {
+        hooks.TagStep = [&](const FolderItem& joined, const std::function<void(int)>& hold) {
             if (sheet == nullptr) throw NilObjectException("the tag sheet");
-            TagStep(*sheet, candidates, joined);
+            TagStep(*sheet, candidates, joined, hold);
         };
 
         StitchJoin join(m_fOut->Path(), hooks);
@@ -112,7 +112,8 @@ void clsStitcher::DictionaryToPopup(const Dictionary& candidates, QComboBox& pop
     DictionaryToComboBox(candidates, popup);
 }
 
-void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, const FolderItem& joined) {
+void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, const FolderItem& joined,
+                          const std::function<void(int)>& hold) {
     AudioMetaData tag(AudioMetaData::kKindID3, 2, 4);
     DictionaryToComboBox(candidates.Album, *sheet.cboAlbum());
     DictionaryToComboBox(candidates.Artist, *sheet.cboArtist());
@@ -158,9 +159,15 @@ void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, co
     tag.Comments.push_back(std::make_shared<AudioMultiLanguageStringObject>(comment, Text(kCommentLanguage), Text("")));
     sheet.hide();
 
+    // A long rewrite (no room for the tag before the audio) gives way to a closing program; the
+    // joined file stays locked as the join's while it is replaced.
+    tag.StopRequested = [] { return Globals::m_bQuitting; };
+    tag.HoldReplacement = hold;
+    const bool written = tag.WriteTo(&joined);
+    if (Globals::m_bQuitting) return;
     // A joined file without audio (every source empty or not MP3) keeps what was copied; any
     // other failure to write the tag fails the stitch. It is named by the output, which the
     // user knows, not by the hidden file it is still written into.
-    if (!tag.WriteTo(&joined) && tag.Error != AudioMetaData::kErrorUnrecognised)
+    if (!written && tag.Error != AudioMetaData::kErrorUnrecognised)
         throw IOException("writing the tag into", m_fOut->Path(), tag.ErrorNumber);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -43,8 +44,10 @@ protected:
     void DictionaryToPopup(const Dictionary& candidates, QComboBox& popup);
 
 private:
-    // The sheet, then the new ID3v2.4 tag written into the joined file.
-    void TagStep(winMP3Info& sheet, const TagCandidates& candidates, const FolderItem& joined);
+    // The sheet, then the new ID3v2.4 tag written into the joined file; a file the writer puts
+    // in its place goes to hold.
+    void TagStep(winMP3Info& sheet, const TagCandidates& candidates, const FolderItem& joined,
+                 const std::function<void(int)>& hold);
 
     bool m_bDone = false;
     std::shared_ptr<FolderItem> m_fOut;

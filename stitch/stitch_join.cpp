@@ -10,8 +10,17 @@
 #include "metadata/audio_metadata.h"
 #include "runtime/replacement_file.h"
 #include "runtime/runtime_exception.h"
+#include "runtime/same_file.h"
 #include "runtime/yield_hook.h"
 #include "stitch/stitch_plan.h"
+
+namespace {
+
+// The names of the join's temporary file and of the tag writer's copies of it.
+constexpr std::string_view kTemporaryMarker = ".stitch-";
+constexpr std::string_view kTagWriterMarker = ".tagwrite-";
+
+}  // namespace
 
 std::shared_ptr<FolderItem> SourceNamedBy(const std::filesystem::path& path,
                                           const std::vector<std::shared_ptr<FolderItem>>& sources) {
@@ -19,9 +28,7 @@ std::shared_ptr<FolderItem> SourceNamedBy(const std::filesystem::path& path,
     if (::stat(path.c_str(), &target) != 0) return nullptr;
     for (const std::shared_ptr<FolderItem>& source : sources) {
         struct stat other {};
-        if (source != nullptr && ::stat(source->Path().c_str(), &other) == 0 && other.st_dev == target.st_dev &&
-            other.st_ino == target.st_ino)
-            return source;
+        if (source != nullptr && ::stat(source->Path().c_str(), &other) == 0 && SameFile(other, target)) return source;
     }
     return nullptr;
 }
@@ -50,12 +57,13 @@ void StitchJoin::CreateTemporary() {
     if (!ec) output_ = real;
     // What runs into this name left behind when something no handler sees ended them (SIGKILL, a
     // crash, a power cut): their temporary files and the tag writer's copies of these. A live
-    // run's files are locked and stay.
-    const std::string prefix = ReplacementPrefix(output_, ".stitch-");
-    RemoveAbandonedReplacementFiles(output_.parent_path(), prefix);
-    RemoveAbandonedReplacementFiles(output_.parent_path(), ReplacementPrefix(prefix, ""));
+    // run's files are locked and stay; only names that runs into this name make are looked at.
+    RemoveAbandonedReplacementFiles(output_.parent_path(), [this](std::string_view name) {
+        return IsReplacementName(name, output_, kTemporaryMarker) ||
+               IsReplacementOfReplacementName(name, output_, kTemporaryMarker, kTagWriterMarker);
+    });
     // Hidden, exclusive, never through a link; its mode is an ordinary new file's.
-    const int fd = CreateReplacementFile(output_, ".stitch-", 0666, temporary_);
+    const int fd = CreateReplacementFile(output_, kTemporaryMarker, 0666, temporary_);
     if (fd < 0) throw IOException("creating", output_, errno);
     out_ = std::make_unique<BinaryStream>(fd, true);
     lock_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -136,7 +144,7 @@ StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_p
         }
     }
     FinishOutput();
-    if (hooks_.TagStep) hooks_.TagStep(FolderItem(temporary_));
+    if (hooks_.TagStep) hooks_.TagStep(FolderItem(temporary_), [this](int descriptor) { Hold(descriptor); });
     // The program is closing while the user settled the tag: nothing is made.
     if (Stop()) {
         Discard();
@@ -150,13 +158,18 @@ StitchJoin::Outcome StitchJoin::Run(int count, const std::function<std::shared_p
     return Outcome::Finished;
 }
 
+void StitchJoin::Hold(int descriptor) {
+    const int fd = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw IOException("locking the joined file", temporary_, errno);
+    ::close(lock_);
+    lock_ = fd;
+}
+
 void StitchJoin::HoldTemporary() {
-    struct stat held {}, named {};
-    if (::lstat(temporary_.c_str(), &named) != 0) throw IOException("finding the joined file", temporary_, errno);
-    if (::fstat(lock_, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) return;
-    // The tag writer renamed its copy over the file and unlocked the copy when it was done. In
-    // the moment between that and this lock another run's removal of abandoned files can take the
-    // copy; the run then fails here rather than give the output's name to nothing.
+    if (NamesHeldFile(temporary_, lock_)) return;
+    // The tag step put another file in its place without handing over its lock; it is locked
+    // now, unless something else holds it or it is gone, which fails the run rather than give
+    // the output's name to a file that is not the join's.
     const int fd = LockReplacementFile(temporary_);
     if (fd < 0) throw IOException("locking the joined file", temporary_, errno);
     ::close(lock_);

@@ -41,8 +41,9 @@ public:
         // The index (1 upwards) of the source just finished.
         std::function<void(int index)> SourceFinished = nullptr;
         // The joined audio is complete in the temporary file; the file takes the output's name
-        // after this returns.
-        std::function<void(const FolderItem& joined)> TagStep = nullptr;
+        // after this returns. A tag writer that renames a new file over it hands that file's
+        // locked descriptor to hold, so that the run's lock on its file never lapses.
+        std::function<void(const FolderItem& joined, const std::function<void(int descriptor)>& hold)> TagStep = nullptr;
     };
 
     // The bytes of one source that the output holds: [start, end) of the source, at offset in
@@ -78,7 +79,10 @@ private:
     bool CopySource(int index, const FolderItem& item);
     void Write(std::string_view bytes);
     void FinishOutput();
-    // Locks the file that the temporary name gives after the tag step, which may have replaced it.
+    // Holds the lock of the file that descriptor is open on, in place of the one held so far.
+    void Hold(int descriptor);
+    // Makes sure the lock held is that of the file that the temporary name gives after the tag
+    // step, which may have replaced it.
     void HoldTemporary();
     void Discard();
 

@@ -1,6 +1,6 @@
 // SIGTERM, SIGINT and SIGHUP end the program as closing its main window does: a stitch in
-// progress stops, also while its tag sheet waits for the user, its temporary file is removed
-// and no output appears.
+// progress stops, also while its tag sheet waits for the user or its tag is being written, its
+// temporary file is removed and no output appears.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +12,7 @@
 #include "stitch/win_mp3_info.h"
 #include "runtime/binary_stream.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/filelist/list_actions.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +94,66 @@ TEST_F(StopSignalFixture, EndsAStitchWhoseTagSheetIsShownWithoutMakingTheFile) {
 
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(quits.empty());
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+// The tag writer rewrites the joined file (the first source has no tag to write over) on a slow
+// disk when the logout comes: the program ends as it would after a stop mid-copy, within the
+// time it gives its threads, and nothing is left.
+TEST_F(StopSignalFixture, EndsAStitchWhoseTagIsBeingWrittenWithoutMakingTheFile) {
+    std::string audio;
+    {
+        const std::string mp3 = test::ReadFileBytes(test::MakeMp3(files / "one.mp3", 2.0));
+        fs::remove(files / "one.mp3");
+        while (audio.size() < (std::size_t{4} << 20)) audio += mp3;
+    }
+    test::WriteFileBytes(files / "a.mp3", audio);
+    test::WriteFileBytes(files / "b.mp3", audio);
+    Startup::RaiseStartEvents({Q(files / "a.mp3"), Q(files / "b.mp3")});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    winMain& window = *winMain::Existing();
+    ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
+
+    // Each chunk of the writer's copy takes a second; the signal comes with the first.
+    bool copying = false;
+    struct SeamGuard {
+        ~SeamGuard() { BinaryStream::WriteFunction = nullptr; }
+    } guard;
+    BinaryStream::WriteFunction = [&](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+        const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
+        if (path.filename().string().find(".tagwrite-") != std::string::npos) {
+            if (!copying) {
+                copying = true;
+                std::raise(SIGTERM);
+                while (!Globals::m_bQuitting) Application::SleepCurrentThread(10);
+            }
+            Application::SleepCurrentThread(1000);
+        }
+        return ::pwrite(fd, data, size, offset);
+    };
+    answer = [&](QDialog& dialog) {
+        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
+            save->selectFile(Q(files / "joined.mp3"));
+            static_cast<QDialog*>(save)->accept();
+            return true;
+        }
+        if (auto* sheet = dynamic_cast<winMP3Info*>(&dialog)) {
+            sheet->btnOK()->click();
+            return true;
+        }
+        return false;
+    };
+    test::Paint(window);
+    test::Press(window.Toolbar11()->tbStitch);
+    ASSERT_TRUE(test::WaitUntil([&] { return copying && !quits.empty(); }, 60000));
+    answer = nullptr;
+    // As the program does once its event loop has ended.
+    Startup::Finalise();
+
+    EXPECT_EQ(winMain::Existing(), nullptr);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());

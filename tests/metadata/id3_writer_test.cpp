@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "metadata/audio_metadata.h"
@@ -405,6 +407,94 @@ TEST(TagWriting, HardLinkedFileFailingKeepsTheCompleteCopy) {
     AudioMetaData again = WriterFor(4);
     EXPECT_TRUE(Write(again, file));
     EXPECT_TRUE(fs::exists(m.RecoveryCopy));
+}
+
+// A write killed outright (SIGKILL, a crash, a power cut) while it overwrites a hard-linked file
+// leaves that file half new: its complete copy has already taken its recovery name, which no
+// later write's removal of abandoned copies takes.
+TEST(TagWriting, HardLinkedFileKilledMidOverwriteKeepsTheCompleteCopy) {
+    test::TempDir dir;
+    const fs::path file = dir / "a.mp3";
+    const std::string audio = kAudio + std::string(3 << 20, 'a');
+    test::WriteFileBytes(file, OldTag(10) + audio);
+    fs::create_hard_link(file, dir / "b.mp3");
+    struct stat original {};
+    ASSERT_EQ(::stat(file.c_str(), &original), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed once the first chunk of the new contents is in the file.
+        BinaryStream::WriteFunction = [ino = original.st_ino](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+            static int writes = 0;
+            if (InodeOf(fd) == ino && ++writes == 2) ::raise(SIGKILL);
+            return ::pwrite(fd, data, size, offset);
+        };
+        AudioMetaData m = WriterFor(4);
+        Write(m, file);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::string complete = test::TagHeader(4, 30) + kBlock24 + audio;
+    ASSERT_NE(test::ReadFileBytes(file), complete);
+
+    // The next write has no room for its tag either and rewrites the file.
+    AudioMetaData again = WriterFor(4);
+    again.Album = Text(std::string(100, 'x'));
+    ASSERT_TRUE(Write(again, file));
+    EXPECT_TRUE(again.RecoveryCopy.empty());
+    const std::vector<std::string> names = Names(dir.Path());
+    ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    EXPECT_TRUE(names[0].starts_with(".a.mp3.recovered-")) << names[0];
+    EXPECT_TRUE(test::ReadFileBytes(dir / names[0]) == complete);
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+}
+
+// A stop asked for while a rewrite copies gives it up before the file is touched; without a
+// stop the rewritten file is handed over still locked, just before the writer lets it go.
+TEST(TagWriting, ARewriteStopsWhenAskedAndHandsOverItsLockedFile) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked);
+        test::TempDir dir;
+        const fs::path file = dir / "a.mp3";
+        const std::string before = OldTag(10) + kAudio + std::string(3 << 20, 'a');
+        test::WriteFileBytes(file, before);
+        if (linked) fs::create_hard_link(file, dir / "b.mp3");
+
+        AudioMetaData stopped = WriterFor(4);
+        int asked = 0;
+        stopped.StopRequested = [&] { return ++asked == 2; };
+        EXPECT_FALSE(Write(stopped, file));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(stopped.Error, 3);
+        EXPECT_EQ(stopped.ErrorNumber, ECANCELED);
+        EXPECT_TRUE(stopped.RecoveryCopy.empty());
+        EXPECT_TRUE(test::ReadFileBytes(file) == before);
+        EXPECT_EQ(Names(dir.Path()), linked ? std::vector<std::string>({"a.mp3", "b.mp3"}) : std::vector<std::string>({"a.mp3"}));
+
+        AudioMetaData written = WriterFor(4);
+        int handed = -1;
+        bool lockedWhenHanded = false;
+        written.HoldReplacement = [&](int fd) {
+            handed = ::dup(fd);
+            const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            lockedWhenHanded = ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(other);
+        };
+        ASSERT_TRUE(Write(written, file));
+        // A hard-linked file keeps its own inode, which nobody locked: nothing is handed over.
+        EXPECT_EQ(handed >= 0, !linked);
+        if (handed >= 0) {
+            EXPECT_TRUE(lockedWhenHanded);
+            struct stat held {}, named {};
+            ASSERT_EQ(::fstat(handed, &held), 0);
+            ASSERT_EQ(::stat(file.c_str(), &named), 0);
+            EXPECT_EQ(held.st_ino, named.st_ino);
+            ::close(handed);
+        }
+    }
 }
 
 TEST(TagWriting, ARewriteRemovesTheCopiesOfKilledWritesOnly) {

@@ -25,6 +25,13 @@ bool Lockable(const fs::path& path) {
     return locked;
 }
 
+// Names of a join into target's temporary files and of a tag writer's copies of them.
+std::function<bool(std::string_view)> JoinsOf(const fs::path& target) {
+    return [target](std::string_view name) {
+        return IsReplacementName(name, target, ".stitch-") || IsReplacementOfReplacementName(name, target, ".stitch-", ".tagwrite-");
+    };
+}
+
 TEST(ReplacementFile, IsNamedBesideItsTargetAndLockedWhileADescriptorIsOpen) {
     test::TempDir dir;
     fs::path created;
@@ -63,13 +70,15 @@ TEST(ReplacementFile, RemovingAbandonedFilesTakesOnlyUnheldRegularFilesOfThePref
     };
     const Row rows[] = {
         {".out.mp3.stitch-abcd1234", Kind::Unheld, true},
-        {".out.mp3.stitch-zzzzzzzz.tagwrite-0a1b2c3d", Kind::Unheld, true},
+        {"..out.mp3.stitch-zzzzzzzz.tagwrite-0a1b2c3d", Kind::Unheld, true},
         {".out.mp3.stitch-held0000", Kind::Held, false},
         {".out.mp3.stitch-folder00", Kind::Folder, false},
         {".out.mp3.stitch-link0000", Kind::Link, false},
         {".out.mp3.stitch-fifo0000", Kind::Fifo, false},
         // Not a replacement file's name: no eight letters and digits at the end, or another prefix.
         {".out.mp3.stitch-notes", Kind::Unheld, false},
+        {".out.mp3.stitch-abcd1234.old", Kind::Unheld, false},
+        {".out.mp3.stitch-notes-abcd1234", Kind::Unheld, false},
         {".out.mp3.stitch-ABCD1234", Kind::Unheld, false},
         {".other.mp3.stitch-abcd1234", Kind::Unheld, false},
         {"out.mp3.stitch-abcd1234", Kind::Unheld, false},
@@ -95,15 +104,48 @@ TEST(ReplacementFile, RemovingAbandonedFilesTakesOnlyUnheldRegularFilesOfThePref
             case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
         }
     }
-    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), ".out.mp3.stitch-"), 2);
+    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), JoinsOf("out.mp3")), 2);
     for (const Row& row : rows) EXPECT_EQ(!fs::exists(fs::symlink_status(dir / row.name)), row.removed) << row.name;
     EXPECT_TRUE(fs::exists(elsewhere / "target"));
 
     // Once its holder lets go, a held file is abandoned too.
     for (const int fd : held) ::close(fd);
-    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), ".out.mp3.stitch-"), 1);
+    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), JoinsOf("out.mp3")), 1);
     EXPECT_FALSE(fs::exists(dir / ".out.mp3.stitch-held0000"));
-    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir / "missing", ".out.mp3.stitch-"), 0);
+    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir / "missing", JoinsOf("out.mp3")), 0);
+}
+
+// Only the names that CreateReplacementFile makes match, however long the target's name: a long
+// name is cut to 64 bytes, and a copy of a replacement file keeps 64 bytes of that file's name.
+TEST(ReplacementFile, NamesMatchOnlyWhatCreateReplacementFileMakes) {
+    for (const std::size_t length : {7u, 50u, 55u, 56u, 62u, 63u, 64u, 65u, 100u, 200u}) {
+        SCOPED_TRACE(length);
+        test::TempDir dir;
+        const fs::path target = dir / std::string(length, 'n');
+        fs::path made, copy;
+        const int fd = CreateReplacementFile(target, ".stitch-", 0600, made);
+        ASSERT_GE(fd, 0);
+        const int copyFd = CreateReplacementFile(made, ".tagwrite-", 0600, copy);
+        ASSERT_GE(copyFd, 0);
+        const std::string madeName = made.filename().string(), copyName = copy.filename().string();
+        EXPECT_LE(copyName.size(), 255u);
+        EXPECT_TRUE(IsReplacementName(madeName, target, ".stitch-"));
+        EXPECT_FALSE(IsReplacementOfReplacementName(madeName, target, ".stitch-", ".tagwrite-"));
+        EXPECT_TRUE(IsReplacementOfReplacementName(copyName, target, ".stitch-", ".tagwrite-"));
+        EXPECT_FALSE(IsReplacementName(copyName, target, ".stitch-"));
+        EXPECT_TRUE(IsReplacementName(copyName, made, ".tagwrite-"));
+
+        // A user's hidden files that share the beginning of these names.
+        const std::string kept = ReplacementPrefix(made, "");
+        for (const std::string& name : {kept + "userfile", kept + "notes.txt", ReplacementPrefix(target, "") + "abcd1234",
+                                        madeName + "x", madeName.substr(0, madeName.size() - 1) + "-", copyName + "0",
+                                        "." + kept + ".tagwrite-abcd1234", kept.substr(0, kept.size() - 1) + ".tagwrite-abcd1234"}) {
+            EXPECT_FALSE(IsReplacementName(name, target, ".stitch-")) << name;
+            EXPECT_FALSE(IsReplacementOfReplacementName(name, target, ".stitch-", ".tagwrite-")) << name;
+        }
+        ::close(copyFd);
+        ::close(fd);
+    }
 }
 
 TEST(ReplacementFile, AFileHeldByAnotherProcessStays) {
@@ -125,12 +167,12 @@ TEST(ReplacementFile, AFileHeldByAnotherProcessStays) {
     }
     ::close(release[0]);
     ::close(fd);
-    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), ".out.mp3.stitch-"), 0);
+    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), JoinsOf("out.mp3")), 0);
     EXPECT_TRUE(fs::exists(created));
     ::close(release[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), ".out.mp3.stitch-"), 1);
+    EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), JoinsOf("out.mp3")), 1);
     EXPECT_FALSE(fs::exists(created));
 }
 

@@ -18,6 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What another join into output removes before it starts.
+std::function<bool(std::string_view)> JoinsInto(const fs::path& output) {
+    return [output](std::string_view name) {
+        return IsReplacementName(name, output, ".stitch-") || IsReplacementOfReplacementName(name, output, ".stitch-", ".tagwrite-");
+    };
+}
+
 class JoinLeftovers : public ::testing::Test {
 protected:
     // Joins source.mp3 (its bytes) into name.
@@ -48,6 +55,9 @@ TEST_F(JoinLeftovers, TheNextJoinIntoTheNameRemovesWhatKilledRunsLeftAndNothingE
         test::WriteFileBytes(dir_ / temporary, "a killed join's file");
         test::WriteFileBytes(dir_ / tagCopy, "a killed tag writer's copy");
         test::WriteFileBytes(dir_ / ".other.mp3.stitch-abcd1234", "another name's file");
+        // A user's hidden file that shares the beginning of the copies' names.
+        const std::string users = ReplacementPrefix(ReplacementPrefix(output, ".stitch-"), "") + "userfile";
+        test::WriteFileBytes(dir_ / users, "the user's");
         // A live run into the same name.
         fs::path live;
         const int held = CreateReplacementFile(output, ".stitch-", 0600, live);
@@ -55,7 +65,7 @@ TEST_F(JoinLeftovers, TheNextJoinIntoTheNameRemovesWhatKilledRunsLeftAndNothingE
 
         ASSERT_EQ(Join(name, Audio()), StitchJoin::Outcome::Finished);
         EXPECT_TRUE(test::ReadFileBytes(output) == Audio());
-        std::vector<std::string> expected{".other.mp3.stitch-abcd1234", live.filename().string(), name, "source.mp3"};
+        std::vector<std::string> expected{".other.mp3.stitch-abcd1234", users, live.filename().string(), name, "source.mp3"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Names(), expected);
         ::close(held);
@@ -64,15 +74,14 @@ TEST_F(JoinLeftovers, TheNextJoinIntoTheNameRemovesWhatKilledRunsLeftAndNothingE
 
 TEST_F(JoinLeftovers, ARunsTemporaryFileIsHeldThroughTheCopyAndTheTagStep) {
     const fs::path output = dir_ / "out.mp3";
-    const std::string prefix = ReplacementPrefix(output, ".stitch-");
     int removed = 0, checks = 0;
     StitchJoin::Hooks hooks;
     hooks.ChunkWritten = [&] {
-        removed += RemoveAbandonedReplacementFiles(dir_.Path(), prefix);
+        removed += RemoveAbandonedReplacementFiles(dir_.Path(), JoinsInto(output));
         ++checks;
     };
-    hooks.TagStep = [&](const FolderItem& joined) {
-        removed += RemoveAbandonedReplacementFiles(dir_.Path(), prefix);
+    hooks.TagStep = [&](const FolderItem& joined, const auto&) {
+        removed += RemoveAbandonedReplacementFiles(dir_.Path(), JoinsInto(output));
         ++checks;
         EXPECT_TRUE(fs::exists(joined.Path()));
     };
@@ -82,24 +91,30 @@ TEST_F(JoinLeftovers, ARunsTemporaryFileIsHeldThroughTheCopyAndTheTagStep) {
     EXPECT_EQ(fs::file_size(output), StitchJoin::kChunkSize + 10);
 }
 
-TEST_F(JoinLeftovers, TheTagWritersCopyTakesTheJoinedFilesPlace) {
+TEST_F(JoinLeftovers, TheTagWritersCopyTakesTheJoinedFilesPlaceAndItsLock) {
     const std::string audio = test::ReadFileBytes(test::MakeMp3(dir_ / "made.mp3", 1.0));
     fs::remove(dir_ / "made.mp3");
+    int removed = 0;
     StitchJoin::Hooks hooks;
-    hooks.TagStep = [&](const FolderItem& joined) {
+    hooks.TagStep = [&](const FolderItem& joined, const std::function<void(int)>& hold) {
         struct stat before {}, after {};
         ASSERT_EQ(::stat(joined.Path().c_str(), &before), 0);
-        // No room for a tag in front of the audio: the writer renames a new copy over the file.
+        // No room for a tag in front of the audio: the writer renames a new copy over the file,
+        // and hands it over locked.
         AudioMetaData tag(AudioMetaData::kKindID3, 2, 4);
         tag.Title = Text(std::string("Joined"));
+        tag.HoldReplacement = hold;
         ASSERT_TRUE(tag.WriteTo(&joined));
         ASSERT_EQ(::stat(joined.Path().c_str(), &after), 0);
         EXPECT_NE(before.st_ino, after.st_ino);
+        // Another run into the same name, starting now, takes nothing of this one.
+        removed += RemoveAbandonedReplacementFiles(dir_.Path(), JoinsInto(dir_ / "out.mp3"));
     };
     ASSERT_EQ(Join("out.mp3", audio, hooks), StitchJoin::Outcome::Finished);
     const std::string joined = test::ReadFileBytes(dir_ / "out.mp3");
     EXPECT_EQ(joined.substr(0, 3), "ID3");
     EXPECT_TRUE(test::AfterID3v2Tag(joined) == audio);
+    EXPECT_EQ(removed, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"out.mp3", "source.mp3"}));
 }
 
@@ -122,7 +137,7 @@ TEST_F(JoinLeftovers, AJoinedFileGoneOrTakenByAnotherInTheTagStepFailsTheRun) {
         test::WriteFileBytes(dir_ / "out.mp3", "kept");
         int held = -1;
         StitchJoin::Hooks hooks;
-        hooks.TagStep = [&](const FolderItem& joined) { row.tagStep(joined.Path(), held); };
+        hooks.TagStep = [&](const FolderItem& joined, const auto&) { row.tagStep(joined.Path(), held); };
         EXPECT_THROW(Join("out.mp3", Audio(), hooks), IOException);
         EXPECT_EQ(test::ReadFileBytes(dir_ / "out.mp3"), "kept");
         EXPECT_EQ(Names(), (std::vector<std::string>{"out.mp3", "source.mp3"}));

@@ -148,7 +148,7 @@ TEST_F(StitchJoinTest, RangesSayWhatEachSourceGave) {
 
 TEST_F(StitchJoinTest, NoSourcesGiveAnEmptyFileAndTheTagStep) {
     bool tagStep = false;
-    const JoinResult result = Join({}, {.TagStep = [&](const FolderItem& joined) {
+    const JoinResult result = Join({}, {.TagStep = [&](const FolderItem& joined, const auto&) {
                                           tagStep = true;
                                           EXPECT_EQ(fs::file_size(joined.Path()), 0u);
                                       }});
@@ -165,7 +165,7 @@ TEST_F(StitchJoinTest, TheTagStepSeesTheJoinedAudioBeforeItTakesItsName) {
     StitchJoin::Hooks hooks;
     hooks.SourceCopied = [&](const AudioMetaData& tags) { events.push_back("copied " + tags.Title.ToUTF8()); };
     hooks.SourceFinished = [&](int index) { events.push_back("finished " + std::to_string(index)); };
-    hooks.TagStep = [&](const FolderItem& joined) {
+    hooks.TagStep = [&](const FolderItem& joined, const auto&) {
         events.push_back("tag step");
         EXPECT_EQ(joined.Path().parent_path(), dir_.Path());
         EXPECT_NE(joined.Path(), Output());
@@ -192,7 +192,7 @@ TEST_F(StitchJoinTest, TheStopFlagEndsTheRunAtEachOfItsTests) {
         StitchJoin::Hooks hooks;
         hooks.StopRequested = [&] { return ++tests >= raiseAt; };
         hooks.SourceFinished = [&](int index) { finished.push_back(index); };
-        hooks.TagStep = [&](const FolderItem&) { tagStep = true; };
+        hooks.TagStep = [&](const FolderItem&, const auto&) { tagStep = true; };
         const JoinResult result = Join(Sources({big}), hooks);
         EXPECT_EQ(result.outcome, StitchJoin::Outcome::Stopped) << raiseAt;
         EXPECT_FALSE(tagStep);
@@ -207,7 +207,7 @@ TEST_F(StitchJoinTest, ASourceThatIsGoneFailsTheRunAndLeavesNothing) {
     auto items = Sources({Audio("a"), Audio("b"), Audio("c")});
     fs::remove(items[1]->Path());
     bool tagStep = false;
-    EXPECT_THROW(Join(items, {.TagStep = [&](const FolderItem&) { tagStep = true; }}), IOException);
+    EXPECT_THROW(Join(items, {.TagStep = [&](const FolderItem&, const auto&) { tagStep = true; }}), IOException);
     EXPECT_FALSE(tagStep);
     EXPECT_EQ(test::ReadFileBytes(Output()), "kept");
     EXPECT_EQ(FilesInFolder(), 3u);  // 1.mp3, 3.src and out.mp3
@@ -237,7 +237,7 @@ TEST_F(StitchJoinTest, AFailedWriteFailsTheRunAndLeavesNothing) {
             return ::pwrite(fd, data, take, offset);
         };
         bool tagStep = false;
-        EXPECT_THROW(Join(items, {.TagStep = [&](const FolderItem&) { tagStep = true; }}), IOException) << failAfter;
+        EXPECT_THROW(Join(items, {.TagStep = [&](const FolderItem&, const auto&) { tagStep = true; }}), IOException) << failAfter;
         EXPECT_FALSE(tagStep);
         EXPECT_FALSE(fs::exists(Output()));
         EXPECT_EQ(FilesInFolder(), 2u);
@@ -246,7 +246,7 @@ TEST_F(StitchJoinTest, AFailedWriteFailsTheRunAndLeavesNothing) {
 
 TEST_F(StitchJoinTest, AFailingTagStepLeavesNothing) {
     test::WriteFileBytes(Output(), "kept");
-    EXPECT_THROW(Join(Sources({Audio("a")}), {.TagStep = [](const FolderItem&) { throw IOException("no tag"); }}),
+    EXPECT_THROW(Join(Sources({Audio("a")}), {.TagStep = [](const FolderItem&, const auto&) { throw IOException("no tag"); }}),
                  IOException);
     EXPECT_EQ(test::ReadFileBytes(Output()), "kept");
     EXPECT_EQ(FilesInFolder(), 2u);
