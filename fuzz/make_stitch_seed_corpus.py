@@ -68,3 +68,8 @@ seed("other-kinds", [FRAME, b"\0\0\0\x10ftypM4A " + b"\0" * 8 + FRAME, b"RIFF\x2
 seed("ape-tags", [id3v2(TIT2) + FRAME + ape(APE_ITEM, True) + id3v1(b"One"), id3v2(TIT2) + FRAME + ape(APE_ITEM, False),
                   id3v2(TIT2) + ape(APE_ITEM, True)[:-32] + b"APETAGEX" + bytes(24)])
 seed("empty-sources", [b"", b"", b"TAG"])
+seed("ape-after-id3v1", [id3v2(TIT2) + FRAME + id3v1(b"One") + ape(APE_ITEM, True), FRAME + id3v1(b"Two") + ape(APE_ITEM, False),
+                         FRAME + ape(APE_ITEM, True) + id3v1(b"Three")])
+# An APE footer whose size reaches back into the first source's tag; "TAG" inside a small source's tag.
+seed("ape-into-first-tag", [id3v2(TIT2) + FRAME + b"APETAGEX" + b"".join(n.to_bytes(4, "little") for n in (2000, len(FRAME) + 37, 0, 0)) + bytes(8),
+                            id3v2(b"TIT2" + (65).to_bytes(4, "big") + b"\0\0\0TAG" + b"x" * 61) + FRAME])

@@ -41,17 +41,28 @@ std::uint64_t JoinTagSize(std::string_view sizeBytes) {
 SourcePlan PlanSource(bool first, std::int32_t kind, std::int32_t tagMajorVersion, BinaryStream& source) {
     const std::uint64_t length = source.Length();
     SourcePlan plan{0, length};
-    if (!first && tagMajorVersion == 2 && MagicAt(source, 0, "ID3")) {
+    // The audio begins after a leading ID3v2 tag and its footer. The first source keeps its tag,
+    // which the tag step replaces, but no trailing tag may reach into it.
+    std::uint64_t audioStart = 0;
+    if (tagMajorVersion == 2 && MagicAt(source, 0, "ID3")) {
         const std::uint8_t version = source.ReadByte();
         source.ReadByte();
         const std::uint8_t flags = source.ReadByte();
-        plan.start = 10 + JoinTagSize(source.Read(4));
-        plan.start += ID3v2FooterSize(source, version, flags, plan.start);
+        audioStart = 10 + JoinTagSize(source.Read(4));
+        audioStart += ID3v2FooterSize(source, version, flags, audioStart);
     }
+    if (!first) plan.start = audioStart;
     // An MP3 without any ID3 tag is of no kind the library knows; its APE tag goes all the same.
     if (kind == AudioMetaData::kKindID3 || kind == AudioMetaData::kKindNone) {
-        if (length >= 128 && MagicAt(source, length - 128, "TAG")) plan.end = length - 128;
-        plan.end -= ApeTagSize(source, plan.start, plan.end);
+        // From the end inward, at most one of each: an APE tag, an ID3v1 record, then an APE tag
+        // if none came last. The footer is looked for first, as an APE tag's text may hold "TAG"
+        // 128 bytes before its end.
+        const std::uint64_t lastApe = ApeTagSize(source, audioStart, plan.end);
+        plan.end -= lastApe;
+        if (plan.end >= audioStart + 128 && MagicAt(source, plan.end - 128, "TAG")) {
+            plan.end -= 128;
+            if (lastApe == 0) plan.end -= ApeTagSize(source, audioStart, plan.end);
+        }
     }
     source.SetPosition(0);
     return plan;

@@ -17,10 +17,11 @@ struct SourcePlan {
 std::uint64_t JoinTagSize(std::string_view sizeBytes);
 
 // The bytes of a source to copy, given what the metadata library reported for it (its kind and
-// TAGMajorVersion). The first source is copied from its start; a later one without its leading ID3v2 tag
-// (and the footer of a v2.4 tag that has one), or without its last 128 bytes when an ID3v1 record
-// is its only tag; other kinds whole. Neither a trailing ID3v1 record nor an APEv2 tag that ends
-// the audio of an MP3 or of a file of no known kind (before the ID3v1 record, if any) enters the
-// join; an APE footer whose size is below 32 or reaches before the start is not trusted. Reads at most the ten header bytes, the
-// three footer magic bytes, the three bytes 128 before the end and the 32-byte APE footer.
+// TAGMajorVersion). Its audio begins after its leading ID3v2 tag (and the footer of a v2.4 tag
+// that has one). The first source is copied from its start, tag and all; a later one from its
+// audio. An MP3 or a file of no known kind ends before its trailing tags, taken from the end
+// inward in either order, at most one of each: an APEv2 tag (by its footer) and a 128-byte ID3v1
+// record. A tag that would begin before the audio does not leave, nor does an APE footer whose
+// size is below 32. Other kinds are copied to their end. Reads at most the ten header bytes, the
+// three footer magic bytes, the three bytes of an ID3v1 record's magic and two 32-byte APE footers.
 SourcePlan PlanSource(bool first, std::int32_t kind, std::int32_t tagMajorVersion, BinaryStream& source);

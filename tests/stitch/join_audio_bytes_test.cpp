@@ -1,11 +1,13 @@
 // The joined audio to the byte, on real MP3 frames with byte-built tags: every audio byte of each
-// source and none of its tags (a later ID3v2 tag with its v2.4 footer, APEv2, ID3v1), the result
-// decoded by ffmpeg; and an output that is one of the sources refused before anything is made.
+// source and none of its tags (a later ID3v2 tag with its v2.4 footer, APEv2 and ID3v1 in either
+// order), the result decoded by ffmpeg and tagged by the tag writer; and an output that is one of
+// the sources refused before anything is made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
+#include "metadata/audio_metadata.h"
 #include "runtime/runtime_exception.h"
 #include "stitch/stitch_join.h"
 #include "tests/support/byte_builders.h"
@@ -28,6 +30,24 @@ std::string Ape(bool withHeader) {
 // An APE footer alone, claiming size bytes of items and footer.
 std::string ApeFooter(std::uint64_t size) { return test::ApeHeaderOrFooter(size, 1, false, false); }
 
+// An APE tag whose comment has "tag" 128 bytes before the tag's end, where an ID3v1 record would begin.
+std::string ApeWithTagAt128() {
+    std::string comment = "tag";
+    comment.resize(96, '.');  // the comment ends the items, which the 32-byte footer follows
+    const std::string tag = test::ApeTag(test::ApeItem("Title", "From APE") + test::ApeItem("Comment", comment), 2, true);
+    EXPECT_EQ(tag.substr(tag.size() - 128, 3), "tag");
+    return tag;
+}
+
+// The bytes after the tag the writer puts in front of the file, as the tag step does.
+std::string AudioAfterTagStep(const fs::path& path) {
+    AudioMetaData tag(AudioMetaData::kKindID3, 2, 4);
+    tag.Title = Text(std::string("Joined"));
+    const FolderItem item(path);
+    EXPECT_TRUE(tag.WriteTo(&item)) << "error " << tag.Error;
+    return test::AfterID3v2Tag(test::ReadFileBytes(path));
+}
+
 class JoinAudioBytesTest : public ::testing::Test {
 protected:
     // Three streams of MPEG frames without tags or VBR header, each of its own bit rate and length.
@@ -47,6 +67,14 @@ protected:
         return stream;
     }
 
+    // The stream with an APE footer claiming size bytes over its last 32 bytes, the encoder's fill
+    // in the last frame, which the decoder passes over.
+    static std::string EndingInApeFooter(std::string stream, std::uint64_t size) {
+        EXPECT_EQ(stream.substr(stream.size() - 32), std::string(32, '\x55'));
+        stream.replace(stream.size() - 32, 32, ApeFooter(size));
+        return stream;
+    }
+
     // Writes the sources as 1.mp3, 2.mp3, ... in the test's folder.
     std::vector<std::shared_ptr<FolderItem>> Sources(const std::vector<std::string>& contents) {
         std::vector<std::shared_ptr<FolderItem>> items;
@@ -61,6 +89,23 @@ protected:
     static StitchJoin::Outcome Join(const fs::path& output, const std::vector<std::shared_ptr<FolderItem>>& items) {
         StitchJoin join(output, {});
         return join.Run(static_cast<int>(items.size()), [&](int i) { return items[static_cast<std::size_t>(i - 1)]; });
+    }
+
+    // bytes with an APEv2 tag (a title) that mutagen adds; after an ID3v1 record, it writes the tag
+    // after the record.
+    std::string WithMutagenApe(const std::string& bytes) {
+        const fs::path path = dir_ / "mutagen.mp3";
+        test::WriteFileBytes(path, bytes);
+        EXPECT_EQ(test::Run(std::string(test::kPython) +
+                            " -c 'import sys, mutagen.apev2; t = mutagen.apev2.APEv2(); t[\"Title\"] = \"From mutagen\"; "
+                            "t.save(sys.argv[1])' " +
+                            test::ShellQuote(path.string())),
+                  0);
+        const std::string tagged = test::ReadFileBytes(path);
+        fs::remove(path);
+        EXPECT_TRUE(tagged.compare(0, bytes.size(), bytes) == 0 && tagged.compare(bytes.size(), 8, "APETAGEX") == 0)
+            << "mutagen did not append its tag with a header";
+        return tagged;
     }
 
     static std::vector<std::string> FolderListing(const fs::path& folder) {
@@ -105,6 +150,18 @@ TEST_F(JoinAudioBytesTest, EveryAudioByteAndNoTagByte) {
          {Id3v2("One") + a + Ape(true) + v1, test::TagWithFooter(body) + b + Ape(false) + v1, Id3v2("Three") + c + Ape(true)},
          Id3v2("One") + a + b + c},
         {"an APE tag that is all of a later source's audio", {a, Id3v2("Two") + Ape(true), b}, a + b},
+        {"APEv2 with a header after the first source's ID3v1", {Id3v2("One") + a + v1 + Ape(true), b}, Id3v2("One") + a + b},
+        {"APEv2 by mutagen after a middle source's ID3v1", {a, WithMutagenApe(Id3v2("Two") + b + v1), c}, a + b + c},
+        {"APEv2 without a header after the last source's ID3v1", {a, b, c + v1 + Ape(false)}, a + b + c},
+        {"tags in both orders in every source",
+         {Id3v2("One") + a + v1 + Ape(false), test::TagWithFooter(body) + b + Ape(true) + v1, Id3v2("Three") + c + v1 + Ape(true)},
+         Id3v2("One") + a + b + c},
+        {"an APE tag with \"tag\" 128 bytes before the end and no ID3v1", {a, Id3v2("Two") + b + ApeWithTagAt128(), c}, a + b + c},
+        {"an APE tag with \"tag\" 128 bytes before the first source's end", {Id3v2("One") + a + ApeWithTagAt128(), b},
+         Id3v2("One") + a + b},
+        // Trusting the footer would cut the first source's tag and leave none of its audio.
+        {"an APE footer of the first source reaching into its ID3v2 tag",
+         {Id3v2("One") + EndingInApeFooter(a, a.size() + 5), b}, Id3v2("One") + EndingInApeFooter(a, a.size() + 5) + b},
     };
     for (const Row& row : rows) {
         const auto items = Sources(row.sources);
@@ -112,6 +169,8 @@ TEST_F(JoinAudioBytesTest, EveryAudioByteAndNoTagByte) {
         EXPECT_TRUE(test::ReadFileBytes(dir_ / "out.mp3") == row.expected)
             << row.name << ": " << fs::file_size(dir_ / "out.mp3") << " bytes, expected " << row.expected.size();
         EXPECT_EQ(DecodeErrors(dir_ / "out.mp3"), "") << row.name;
+        // The new tag takes the place of the first source's tag alone.
+        EXPECT_TRUE(AudioAfterTagStep(dir_ / "out.mp3") == test::AfterID3v2Tag(row.expected)) << row.name << ": tag step";
         for (std::size_t i = 0; i < items.size(); ++i)
             EXPECT_TRUE(test::ReadFileBytes(items[i]->Path()) == row.sources[i]) << row.name << ": source changed";
         fs::remove(dir_ / "out.mp3");
@@ -119,31 +178,35 @@ TEST_F(JoinAudioBytesTest, EveryAudioByteAndNoTagByte) {
 }
 
 TEST_F(JoinAudioBytesTest, AnApeFooterThatIsNotTrustedIsCopied) {
-    // A footer claiming to reach before the audio's start, or less than itself: its bytes stay,
-    // so these joins hold foreign bytes and are not decoded.
+    // A footer claiming to reach before the audio's start (after a leading ID3v2 tag, the first
+    // source's too), or less than itself: its bytes stay, so these joins hold foreign bytes and
+    // are not decoded. A first source is given an ID3v1 record after the footer.
     const std::string a = streams_[0];
     const std::string tag = Id3v2("Two");
     const std::string audio = "audio";
     struct Row {
         const char* name;
+        bool first;
         std::string source;
         std::string copied;
     };
     const Row rows[] = {
-        {"size one past the audio's start", tag + audio + ApeFooter(audio.size() + 33), audio + ApeFooter(audio.size() + 33)},
-        {"size exactly back to the audio's start", tag + audio + ApeFooter(audio.size() + 32), ""},
-        {"a header flag that reaches past the start", tag + audio + test::ApeHeaderOrFooter(audio.size() + 32, 0, true, false),
+        {"size one past the audio's start", false, tag + audio + ApeFooter(audio.size() + 33), audio + ApeFooter(audio.size() + 33)},
+        {"size exactly back to the audio's start", false, tag + audio + ApeFooter(audio.size() + 32), ""},
+        {"a header flag that reaches past the start", false, tag + audio + test::ApeHeaderOrFooter(audio.size() + 32, 0, true, false),
          audio + test::ApeHeaderOrFooter(audio.size() + 32, 0, true, false)},
-        {"size past the first source's start", ApeFooter(33), ApeFooter(33)},
-        {"size below 32", tag + audio + ApeFooter(31), audio + ApeFooter(31)},
-        {"the largest size", tag + audio + ApeFooter(0xFFFFFFFF), audio + ApeFooter(0xFFFFFFFF)},
+        {"size past the first source's start", true, ApeFooter(33), ApeFooter(33)},
+        {"size one into the first source's ID3v2 tag", true, tag + audio + ApeFooter(audio.size() + 33),
+         tag + audio + ApeFooter(audio.size() + 33)},
+        {"size exactly back to the first source's audio", true, tag + audio + ApeFooter(audio.size() + 32), tag},
+        {"size below 32", false, tag + audio + ApeFooter(31), audio + ApeFooter(31)},
+        {"the largest size", false, tag + audio + ApeFooter(0xFFFFFFFF), audio + ApeFooter(0xFFFFFFFF)},
     };
     for (const Row& row : rows) {
-        const bool first = row.source.compare(0, 3, "ID3") != 0;
-        const auto items = Sources(first ? std::vector<std::string>{row.source + test::ID3v1Record("x"), a}
-                                         : std::vector<std::string>{a, row.source});
+        const auto items = Sources(row.first ? std::vector<std::string>{row.source + test::ID3v1Record("x"), a}
+                                             : std::vector<std::string>{a, row.source});
         ASSERT_EQ(Join(dir_ / "out.mp3", items), StitchJoin::Outcome::Finished) << row.name;
-        EXPECT_EQ(test::HexOf(test::ReadFileBytes(dir_ / "out.mp3")), test::HexOf(first ? row.copied + a : a + row.copied))
+        EXPECT_EQ(test::HexOf(test::ReadFileBytes(dir_ / "out.mp3")), test::HexOf(row.first ? row.copied + a : a + row.copied))
             << row.name;
         fs::remove(dir_ / "out.mp3");
     }

@@ -99,6 +99,10 @@ TEST_F(StitchJoinTest, BytesOfEachKindOfSource) {
     const std::string m4a = test::Atom("ftyp", "M4A ") + test::Atom("moov", "") + test::Atom("mdat", b);
     const std::string wav = test::Wav(test::WavChunk("fmt ", std::string(16, '\1')) + test::WavChunk("id3 ", Id3v2("W")));
     const std::string aiff = test::Aiff(test::AiffChunk("COMM", std::string(18, '\2')) + test::AiffChunk("ID3 ", Id3v2("A")));
+    // A small file whose tag's title begins with "TAG" 128 bytes before the file's end.
+    const std::string small = Audio("small", 60);
+    const std::string titleTAG = "TAG" + std::string(128 - small.size() - 3, 'x');
+    ASSERT_EQ((Id3v2(titleTAG, 0) + small).substr(Id3v2(titleTAG, 0).size() + small.size() - 128, 3), "TAG");
     const Row rows[] = {
         {"single source", {Id3v2("One") + a}, Id3v2("One") + a},
         {"sources ending in 0x00 bytes keep them", {a + '\0', b + std::string(3, '\0')}, a + '\0' + b + std::string(3, '\0')},
@@ -115,6 +119,9 @@ TEST_F(StitchJoinTest, BytesOfEachKindOfSource) {
         {"empty sources give nothing", {"", a, ""}, a},
         {"an ID3v2 size past the end gives nothing", {a, std::string("ID3\x03\x00\x00\x00\x00\x7F\x7F", 10) + b, c}, a + c},
         {"a tag that is all the file gives nothing", {a, Id3v2("Two")}, a},
+        {"\"TAG\" inside the first source's ID3v2 tag is no ID3v1 record", {Id3v2(titleTAG, 0) + small, b},
+         Id3v2(titleTAG, 0) + small + b},
+        {"\"TAG\" inside a later source's ID3v2 tag is no ID3v1 record", {a, Id3v2(titleTAG, 0) + small}, a + small},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(test::HexOf(Join(row.sources)), test::HexOf(row.expected)) << row.name;
