@@ -28,6 +28,7 @@
 #include "shell/globals.h"
 #include "shell/menu_bar1.h"
 #include "shell/win_about.h"
+#include "shell/win_debug.h"
 
 namespace {
 
@@ -77,8 +78,9 @@ void winMain::Show() {
     show();
     raise();
     activateWindow();
-    // An About box opened before this window stays above it until the user closes it.
+    // An About box or message log opened before this window stays above it until closed.
     if (winAbout* about = winAbout::Existing()) about->StayAboveMainWindow();
+    if (winDebug* log = winDebug::Existing()) log->StayAboveMainWindow();
 }
 
 winMain::winMain() : Window(nullptr) {

@@ -32,7 +32,7 @@ public:
     static winMain* Existing();
     // Destroys the window once its threads have ended (at the program's end, and in tests).
     static void Release();
-    // Shows the window and brings it to the front; an open About box stays above it.
+    // Shows the window and brings it to the front; an open About box or message log stays above it.
     void Show();
 
     QLabel* lbl() const { return lbl_; }

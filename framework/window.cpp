@@ -72,6 +72,15 @@ Window* Window::Front() {
 Window* Window::MainWindow() { return mainWindow; }
 void Window::SetMainWindow(Window* window) { mainWindow = window; }
 
+bool Window::BecomeTransientForMainWindow() {
+    Window* main = mainWindow;
+    if (main == nullptr || main == this || !main->isVisible() || parentWidget() == main) return false;
+    const QPoint position = pos();
+    setParent(main, windowFlags());
+    move(position);
+    return true;
+}
+
 bool Window::Event_CancelClose(bool) { return false; }
 
 void Window::closeEvent(QCloseEvent* event) {

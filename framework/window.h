@@ -34,6 +34,11 @@ public:
     // belong to it while it is shown.
     static Window* MainWindow();
     static void SetMainWindow(Window* window);
+    // Makes this window a child window of the shown main window, where it stands: Qt passes the
+    // parent on to the window system as the transient parent, so a window manager keeps it above
+    // that window (for the transient types: dialog, tool). False when there is no shown main
+    // window or it already is the parent. Reparenting hides a shown window: show it again.
+    bool BecomeTransientForMainWindow();
 
     // Closing the last window ends the program when automatic quitting is on, or when nothing
     // is due to open another (no timer armed, no thread running).

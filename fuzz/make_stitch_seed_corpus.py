@@ -34,6 +34,14 @@ def ape(items, header):
     return (part(0x20000000) if header else b"") + items + part(0)
 
 
+def mono_frame(body=b""):
+    """An MPEG-1 Layer III mono frame at 32 kbit/s and 32 kHz: 144 bytes, the side information 17."""
+    return (b"\xff\xfb\x18\xc0" + body).ljust(144, b"\0")
+
+
+# Frame count, byte count and seek table, all to be rewritten.
+XING = mono_frame(bytes(17) + b"Xing" + (7).to_bytes(4, "big") + bytes(4 + 4 + 100))
+
 APE_ITEM = (5).to_bytes(4, "little") + bytes(4) + b"Title\0Words"
 TIT2 = b"TIT2" + (6).to_bytes(4, "big") + b"\0\0\0Title"
 
@@ -73,3 +81,6 @@ seed("ape-after-id3v1", [id3v2(TIT2) + FRAME + id3v1(b"One") + ape(APE_ITEM, Tru
 # An APE footer whose size reaches back into the first source's tag; "TAG" inside a small source's tag.
 seed("ape-into-first-tag", [id3v2(TIT2) + FRAME + b"APETAGEX" + b"".join(n.to_bytes(4, "little") for n in (2000, len(FRAME) + 37, 0, 0)) + bytes(8),
                             id3v2(b"TIT2" + (65).to_bytes(4, "big") + b"\0\0\0TAG" + b"x" * 61) + FRAME])
+# Eight whole frames: the rewritten seek table's entries run from 32 to 224 (past 127). The later
+# tag's padding puts the cut exactly between the sources.
+seed("xing-seek-table", [id3v2(TIT2) + XING + mono_frame() * 3, id3v2(TIT2 + bytes(4)) + mono_frame() * 4 + id3v1(b"Later")])

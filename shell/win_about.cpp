@@ -69,14 +69,8 @@ void winAbout::Show() {
 }
 
 void winAbout::StayAboveMainWindow() {
-    Window* main = Window::MainWindow();
-    if (main == nullptr || !main->isVisible() || parentWidget() == main) return;
     const bool shown = isVisible();
-    const QPoint position = pos();
-    // Qt passes a parent on to the window system as the transient parent; reparenting hides.
-    setParent(main, windowFlags());
-    move(position);
-    if (shown) Show();
+    if (BecomeTransientForMainWindow() && shown) Show();
 }
 
 // Of the dialog type: only for such a window does Qt pass its transient parent on to X11.

@@ -1,11 +1,14 @@
 // The message-log window.
 #include "shell/win_debug.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextCursor>
 
 #include "framework/anchored_layout.h"
@@ -24,6 +27,19 @@ std::function<QDateTime()>& Clock() {
 
 constexpr const char* kLineEnd = "\n";
 
+// Where a top-level widget's frame goes to centre it over window, kept within the screen's free
+// area. Before its first show a widget's frame is not known: window's frame margins stand in.
+QPoint CentredOver(const QWidget& widget, const QWidget& window) {
+    QRect frame(QPoint(), widget.size() + (window.frameGeometry().size() - window.size()));
+    frame.moveCenter(window.frameGeometry().center());
+    if (const QScreen* screen = window.screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+        frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    }
+    return frame.topLeft();
+}
+
 }  // namespace
 
 void winDebug::SetClockForTesting(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
@@ -33,11 +49,21 @@ winDebug* winDebug::Existing() { return TheInstance(); }
 winDebug* winDebug::Instance() {
     if (TheInstance() == nullptr) {
         TheInstance() = new winDebug;
+        TheInstance()->StayAboveMainWindow();
         TheInstance()->show();
     }
     return TheInstance();
 }
 
+void winDebug::StayAboveMainWindow() {
+    const bool shown = isVisible();
+    if (!BecomeTransientForMainWindow()) return;
+    if (shown) show();
+    else move(CentredOver(*this, *MainWindow()));
+}
+
+// Of the tool type: as for a dialog, Qt passes its transient parent on to X11 (without a parent, a
+// hidden window of the program's own).
 winDebug::winDebug() : Window(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                            Qt::WindowMinMaxButtonsHint) {
     setAttribute(Qt::WA_DeleteOnClose, true);

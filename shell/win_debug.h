@@ -14,10 +14,15 @@ class QPushButton;
 
 class winDebug : public Window {
 public:
-    // The single instance, created (visible, empty) when there is none.
+    // The single instance, created (visible, empty) when there is none: over the shown main
+    // window as its transient, else where the window system places it.
     static winDebug* Instance();
     // The instance if it exists, else nullptr.
     static winDebug* Existing();
+    // Makes the log transient for the shown main window, so that the window manager keeps it
+    // above that window: a log not yet shown is centred over that window, a shown one stays where
+    // it is and is shown again.
+    void StayAboveMainWindow();
 
     QPushButton* btnClose() const { return btnClose_; }
     QPushButton* btnCopy() const { return btnCopy_; }

@@ -126,7 +126,7 @@ void clsStitcher::TagStep(winMP3Info& sheet, const TagCandidates& candidates, co
     DictionaryToComboBox(candidates.Year, *sheet.cboYear());
     DictionaryToPopup(candidates.Comment, *sheet.popComments());
     // Each field starts with the first file's value (the first that has one), so that OK alone
-    // gives the first file's tag rather than a mix of the sorted rows.
+    // gives the first file's tag rather than a mix of the sorted rows; the comment starts empty.
     const TagCandidates::StartingValues& start = candidates.Start;
     ShowStart(*sheet.cboAlbum(), start.Album);
     ShowStart(*sheet.cboArtist(), start.Artist);

@@ -65,7 +65,8 @@ std::string XingHeader::Rewrite(std::string frame, const JoinedAudio& audio) con
             const auto index = static_cast<double>(audio.frames * i / kTocSize);
             const double offset = audio.positions->OffsetAt(index, audio.bytes);
             const double entry = std::floor(256.0 * offset / static_cast<double>(audio.bytes));
-            frame[tocAt_ + i] = static_cast<char>(std::clamp(entry, 0.0, 255.0));
+            // Through an unsigned byte: a char cannot hold 128 to 255.
+            frame[tocAt_ + i] = static_cast<char>(static_cast<unsigned char>(std::clamp(entry, 0.0, 255.0)));
         }
     }
     if (extensionAt_ != kAbsent) {

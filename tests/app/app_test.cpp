@@ -252,6 +252,25 @@ TEST_F(StartupFixture, ADocumentBeforeTheTimerExistsIsAppendedAndTheFailureRepor
         "A NilObjectException was raised in App.Events.OpenDocument"));
 }
 
+// The log that a failure at start-up opened stays above the main window once that shows, where it
+// stands.
+TEST_F(StartupFixture, TheLogOfAStartUpFailureStaysAboveTheMainWindow) {
+    // An earlier test's log, closed, goes once deferred deletions run.
+    ASSERT_TRUE(test::WaitUntil([] { return winDebug::Existing() == nullptr; }));
+    App::Instance()->Event_OpenDocument(FolderItem(File("early.mp3")));
+    winDebug* log = winDebug::Existing();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->parentWidget(), nullptr);
+    const QPoint position = log->pos();
+    Startup::RaiseStartEvents({});
+    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
+    ASSERT_EQ(winDebug::Existing(), log);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_EQ(log->parentWidget(), winMain::Existing());
+    EXPECT_EQ(log->windowHandle()->transientParent(), winMain::Existing()->windowHandle());
+    EXPECT_EQ(log->pos(), position);
+}
+
 // A regular file stands where the application-support folder must be: the automatic update
 // check cannot make its marker, and the Open event ends there.
 TEST_F(StartupFixture, AnExceptionInTheOpenEventStallsUntilTheLogIsClosed) {

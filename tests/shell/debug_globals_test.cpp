@@ -1,5 +1,5 @@
 // Exception reports: headlines per class, demangled stacks, the crash-log post received by a
-// server on 127.0.0.1, and the message log's entries and window.
+// server on 127.0.0.1, and the message log's entries, window and place over the main window.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include "framework/application.h"
 #include "runtime/exception_report_hook.h"
@@ -292,6 +294,79 @@ TEST_F(LogFixture, WindowSettingsAndCopyButton) {
     cursor.clearSelection();
     log->txtLog()->setTextCursor(cursor);
     EXPECT_FALSE(log->btnCopy()->isEnabled());
+}
+
+// Before the main window exists or while it is hidden (a failure at start-up) the log stands
+// alone; a report while it is shown opens the log as its transient, centred over it and kept on
+// the screen.
+TEST_F(LogFixture, TheLogOpensOverTheShownMainWindow) {
+    DebugGlobals::LogMessage("no main window");
+    ASSERT_NE(winDebug::Existing(), nullptr);
+    EXPECT_TRUE(winDebug::Existing()->isVisible());
+    EXPECT_EQ(winDebug::Existing()->parentWidget(), nullptr);
+    CloseLog();
+
+    Window main;
+    Window::SetMainWindow(&main);
+    DebugGlobals::LogMessage("main window hidden");
+    ASSERT_NE(winDebug::Existing(), nullptr);
+    EXPECT_TRUE(winDebug::Existing()->isVisible());
+    EXPECT_EQ(winDebug::Existing()->parentWidget(), nullptr);
+    CloseLog();
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect main;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"in the middle of the screen", QRect(screen.center() - QPoint(200, 150), QSize(400, 300)), true},
+        {"in the screen's top-left corner", QRect(screen.topLeft(), QSize(300, 200)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.setGeometry(c.main);
+        main.show();
+        DebugGlobals::LogMessage("over the main window");
+        winDebug* log = winDebug::Existing();
+        ASSERT_NE(log, nullptr);
+        EXPECT_TRUE(log->isVisible());
+        EXPECT_TRUE(log->isWindow());
+        EXPECT_EQ(log->parentWidget(), &main);
+        ASSERT_NE(log->windowHandle(), nullptr);
+        EXPECT_EQ(log->windowHandle()->transientParent(), main.windowHandle());
+        const QRect frame = log->frameGeometry();
+        EXPECT_TRUE(main.frameGeometry().contains(frame.center())) << frame.x() << "," << frame.y();
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+        if (c.centred) {
+            EXPECT_EQ(frame.center(), main.frameGeometry().center());
+        }
+        CloseLog();
+        main.hide();
+    }
+    Window::SetMainWindow(nullptr);
+}
+
+// A log opened before the main window showed becomes its transient where it stands.
+TEST_F(LogFixture, AnOpenLogStaysAboveTheMainWindowOnceItShows) {
+    DebugGlobals::LogMessage("at start-up");
+    winDebug* log = winDebug::Existing();
+    ASSERT_NE(log, nullptr);
+    log->move(30, 40);
+    Window main;
+    Window::SetMainWindow(&main);
+    main.setGeometry(300, 200, 400, 300);
+    main.show();
+    log->StayAboveMainWindow();
+    EXPECT_EQ(log->parentWidget(), &main);
+    EXPECT_TRUE(log->isVisible());
+    EXPECT_EQ(log->pos(), QPoint(30, 40));
+    ASSERT_NE(log->windowHandle(), nullptr);
+    EXPECT_EQ(log->windowHandle()->transientParent(), main.windowHandle());
+    EXPECT_TRUE(LogText().endsWith(": at start-up"));
+    CloseLog();
+    Window::SetMainWindow(nullptr);
 }
 
 TEST_F(LogFixture, NothingIsSentWithoutAServer) {

@@ -110,3 +110,35 @@ TEST(XingHeader, RewriteWritesOnlyTheFieldsTheHeaderHas) {
     expected.replace(44, 4, test::P("FF FF FF FF"));
     EXPECT_EQ(xing->Rewrite(bytesOnly, audio), expected);
 }
+
+// Entries are bytes 0 to 255: those of frames in the file's second half (128 up) and of a frame
+// lying at the byte count's end (256, kept at 255) are written as unsigned bytes.
+TEST(XingHeader, SeekTableEntriesAboveHalfAreWholeBytes) {
+    const std::string header = test::MpegHeader(3, 1, 9, 0);
+    const std::string frame = test::XingFrame(header, 417, 32, "Xing", 4);
+    const auto xing = XingHeader::Find(frame, *MpegFrameHeader::Parse(reinterpret_cast<const unsigned char*>(frame.data())));
+    ASSERT_TRUE(xing);
+    struct Case {
+        const char* name;
+        int lastEntry;       // frame 99 starts at 100 * lastEntry; frame i before it at 100 * (128 + i)
+        int expectedLast;
+    };
+    const Case cases[] = {
+        {"last frame in the last 256th", 255, 255},
+        {"last frame at the end", 256, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePositionSamples positions;
+        for (int i = 0; i < 99; ++i) positions.Add(static_cast<std::uint64_t>(100 * (128 + i)));
+        positions.Add(static_cast<std::uint64_t>(100 * c.lastEntry));
+        JoinedAudio audio;
+        audio.frames = 100;
+        audio.bytes = 25600;  // entry = offset / 100
+        audio.positions = &positions;
+        const std::string out = xing->Rewrite(frame, audio);
+        const std::size_t toc = 4 + 32 + 8;
+        for (int i = 0; i < 99; ++i) EXPECT_EQ(static_cast<unsigned char>(out[toc + i]), 128 + i) << i;
+        EXPECT_EQ(static_cast<unsigned char>(out[toc + 99]), c.expectedLast);
+    }
+}
