@@ -73,7 +73,7 @@ void winAbout::StayAboveMainWindow() {
     if (BecomeTransientForMainWindow() && shown) Show();
 }
 
-// Of the dialog type: only for such a window does Qt pass its transient parent on to X11.
+// Of the dialog type: Qt passes a transient parent on to X11 only for the transient types (dialog, tool).
 winAbout::winAbout() : Window(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     setWindowTitle("About Korvane");
