@@ -7,9 +7,11 @@
 namespace StopSignals {
 
 // Installs the handlers; onStop runs on the GUI thread, from the event loop, for each signal
-// received. SIGXFSZ is ignored, so that a write past the file-size limit fails as a write error.
+// received. A stop signal that the program was started with ignored (nohup) stays ignored.
+// SIGXFSZ is caught and does nothing, so that a write past the file-size limit fails as a write
+// error while the programs started from here get it at its default action.
 void Install(std::function<void()> onStop);
-// Gives the signals back their default actions and closes the pipe.
+// Gives the signals back the actions they had before Install and closes the pipe.
 void Remove();
 
 }  // namespace StopSignals

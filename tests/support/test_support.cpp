@@ -67,6 +67,12 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+unsigned long long SignalsIgnoredByAChild() {
+    // Neither the shell nor sed, a foreground command of it, changes what is ignored.
+    const std::string mask = Output("sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status");
+    return std::stoull(mask, nullptr, 16);
+}
+
 std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds, int kbps, int sampleRate, int channels,
                               bool infoFrame) {
     std::ostringstream cmd;

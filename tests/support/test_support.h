@@ -33,6 +33,8 @@ std::string HexOf(const std::string& bytes);
 int Run(const std::string& command);
 // Runs a shell command and returns its standard output.
 std::string Output(const std::string& command);
+// The signals that a program started now ignores, as its SigIgn mask: bit n - 1 for signal n.
+unsigned long long SignalsIgnoredByAChild();
 // An MP3 of a sine tone made by ffmpeg (libmp3lame), CBR at the given bit rate; with infoFrame
 // its first frame is the encoder's Info frame.
 std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds = 1.0, int kbps = 128,

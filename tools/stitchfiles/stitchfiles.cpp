@@ -1,15 +1,18 @@
 // stitchfiles OUT SRC...: joins the sources into OUT as the stitch engine does (no tag step) and
 // prints one JSON line: the bytes written and, per source, the byte range copied from it.
 // A test utility for checking joins from outside the program. SIGTERM, SIGINT and SIGHUP stop
-// the join, which removes its temporary file, and then end the process by that signal.
+// the join, which removes its temporary file, and then end the process by that signal; one
+// that the process was started with ignored (nohup) is left ignored and the join goes on.
 // KORVANE_STITCHFILES_HOLD=N: after N chunks written, print "holding" to stderr and wait for
-// one of these signals (for tests that end a join mid-copy).
+// one of these signals, or for SIGUSR1, which lets the join go on (for tests that act on a
+// join mid-copy).
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "runtime/runtime_exception.h"
 #include "stitch/stitch_join.h"
+#include "tools/stitchfiles/hold.h"
 #include "tools/stitchfiles/stop_signal.h"
 
 int main(int argc, char** argv) {
@@ -24,10 +27,11 @@ int main(int argc, char** argv) {
         StitchJoin::Hooks hooks;
         hooks.StopRequested = [] { return StopSignal::Received() != 0; };
         if (const char* hold = std::getenv("KORVANE_STITCHFILES_HOLD")) {
+            Hold::Install();
             hooks.ChunkWritten = [chunks = std::atol(hold)]() mutable {
                 if (--chunks != 0) return;
                 std::cerr << "holding" << std::endl;
-                StopSignal::Wait();
+                Hold::Wait();
             };
         }
         StitchJoin join(argv[1], hooks);

@@ -20,16 +20,6 @@ void Install() { CatchStopSignals(Handle); }
 
 int Received() { return received; }
 
-void Wait() {
-    sigset_t stops, before;
-    sigemptyset(&stops);
-    for (const int signal : kStopSignals) sigaddset(&stops, signal);
-    // Blocked between the test and the wait, so that a signal cannot slip in unseen.
-    sigprocmask(SIG_BLOCK, &stops, &before);
-    while (received == 0) sigsuspend(&before);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
 void EndByReceived() {
     const int signal = received;
     std::signal(signal, SIG_DFL);
