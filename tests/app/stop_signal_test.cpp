@@ -11,6 +11,7 @@
 #include "framework/thread.h"
 #include "stitch/win_mp3_info.h"
 #include "runtime/binary_stream.h"
+#include "runtime/stop_signal_handlers.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/filelist/list_actions.h"
@@ -19,7 +20,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct StopSignalFixture : test::StartupFixture {};
+// The stop signals at their default actions from before the start-up routine runs, whatever the
+// test run was started with (a background job ignores SIGINT), and afterwards as they were.
+class StopSignalsAtDefault {
+protected:
+    StopSignalsAtDefault() {
+        struct sigaction initial {};
+        initial.sa_handler = SIG_DFL;
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &initial, &before_[i]);
+    }
+    ~StopSignalsAtDefault() {
+        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &before_[i], nullptr);
+    }
+
+private:
+    struct sigaction before_[std::size(kStopSignals)] {};
+};
+
+struct StopSignalFixture : StopSignalsAtDefault, test::StartupFixture {};
 struct StopSignal : StopSignalFixture, ::testing::WithParamInterface<int> {};
 
 TEST_P(StopSignal, EndsAStitchInProgressAsClosingTheWindowDoes) {
