@@ -15,6 +15,7 @@
 #include "runtime/binary_stream.h"
 #include "stitch/win_mp3_info.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/app/stitch_session.h"
 #include "tests/filelist/list_actions.h"
 
 namespace fs = std::filesystem;
@@ -49,32 +50,21 @@ private:
 struct IgnoredSignals : IgnoringHangUps, test::StartupFixture {};
 
 TEST_F(IgnoredSignals, AHangUpDuringAStitchLeavesItGoingOn) {
-    const fs::path a = test::MakeMp3(files / "a.mp3", 1.0), b = test::MakeMp3(files / "b.mp3", 1.0);
-    Startup::RaiseStartEvents({Q(a), Q(b)});
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
-    winMain& window = *winMain::Existing();
-    ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
+    winMain* opened = test::OpenWindowListing({test::MakeMp3(files / "a.mp3", 1.0), test::MakeMp3(files / "b.mp3", 1.0)});
+    ASSERT_NE(opened, nullptr);
+    winMain& window = *opened;
 
     // The hang-up comes while the first chunk is written into the temporary file.
     fs::path temporary;
-    struct SeamGuard {
-        ~SeamGuard() { BinaryStream::WriteFunction = nullptr; }
-    } guard;
-    BinaryStream::WriteFunction = [&](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
-        const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    test::WriteSeam seam([&](const fs::path& path) {
         if (temporary.empty() && path.filename().string().starts_with(".joined.mp3.stitch-")) {
             temporary = path;
             for (const int signal : kIgnored) std::raise(signal);
         }
-        return ::pwrite(fd, data, size, offset);
-    };
+    });
     std::vector<std::string> messages;
     answer = [&](QDialog& dialog) {
-        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
-            save->selectFile(Q(files / "joined.mp3"));
-            static_cast<QDialog*>(save)->accept();
-            return true;
-        }
+        if (test::SaveInto(dialog, files / "joined.mp3")) return true;
         if (auto* sheet = dynamic_cast<winMP3Info*>(&dialog)) {
             sheet->btnOK()->click();
             return true;
@@ -93,10 +83,7 @@ TEST_F(IgnoredSignals, AHangUpDuringAStitchLeavesItGoingOn) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(quits.empty());
     EXPECT_TRUE(fs::exists(files / "joined.mp3"));
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3", "joined.mp3"}));
+    EXPECT_EQ(test::SortedNames(files.Path()), (std::vector<std::string>{"a.mp3", "b.mp3", "joined.mp3"}));
 }
 
 TEST_F(IgnoredSignals, ProgramsStartedAfterStartUpSeeSigxfszAtItsDefault) {

@@ -13,6 +13,7 @@
 #include "runtime/binary_stream.h"
 #include "runtime/stop_signal_handlers.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/app/stitch_session.h"
 #include "tests/support/test_support.h"
 #include "tests/filelist/list_actions.h"
 
@@ -42,34 +43,21 @@ struct StopSignal : StopSignalFixture, ::testing::WithParamInterface<int> {};
 
 TEST_P(StopSignal, EndsAStitchInProgressAsClosingTheWindowDoes) {
     const int signal = GetParam();
-    const fs::path a = test::MakeMp3(files / "a.mp3", 2.0), b = test::MakeMp3(files / "b.mp3", 2.0);
-    Startup::RaiseStartEvents({Q(a), Q(b)});
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
-    winMain& window = *winMain::Existing();
-    ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
+    winMain* opened = test::OpenWindowListing({test::MakeMp3(files / "a.mp3", 2.0), test::MakeMp3(files / "b.mp3", 2.0)});
+    ASSERT_NE(opened, nullptr);
+    winMain& window = *opened;
 
     // The signal comes while the first chunk is written into the temporary file; the copy
     // goes on only once the program has seen it.
     fs::path temporary;
-    struct SeamGuard {
-        ~SeamGuard() { BinaryStream::WriteFunction = nullptr; }
-    } guard;
-    BinaryStream::WriteFunction = [&](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
-        const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
+    test::WriteSeam seam([&](const fs::path& path) {
         if (temporary.empty() && path.filename().string().starts_with(".joined.mp3.stitch-")) {
             temporary = path;
             std::raise(signal);
             while (!Globals::m_bQuitting) Application::SleepCurrentThread(10);
         }
-        return ::pwrite(fd, data, size, offset);
-    };
-    answer = [&](QDialog& dialog) {
-        auto* save = qobject_cast<QFileDialog*>(&dialog);
-        if (save == nullptr) return false;
-        save->selectFile(Q(files / "joined.mp3"));
-        static_cast<QDialog*>(save)->accept();
-        return true;
-    };
+    });
+    answer = [&](QDialog& dialog) { return test::SaveInto(dialog, files / "joined.mp3"); };
     test::Paint(window);
     test::Press(window.Toolbar11()->tbStitch);
     ASSERT_TRUE(test::WaitUntil([&] { return !temporary.empty() && !window.ThreadStitchTheFiles()->IsRunning(); }, 60000));
@@ -79,27 +67,18 @@ TEST_P(StopSignal, EndsAStitchInProgressAsClosingTheWindowDoes) {
     EXPECT_FALSE(quits.empty());
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_FALSE(fs::exists(files / "joined.mp3"));
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::SortedNames(files.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }
 
 TEST_F(StopSignalFixture, EndsAStitchWhoseTagSheetIsShownWithoutMakingTheFile) {
-    const fs::path a = test::MakeMp3(files / "a.mp3", 1.0), b = test::MakeMp3(files / "b.mp3", 1.0);
-    Startup::RaiseStartEvents({Q(a), Q(b)});
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
-    winMain& window = *winMain::Existing();
-    ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
+    winMain* opened = test::OpenWindowListing({test::MakeMp3(files / "a.mp3", 1.0), test::MakeMp3(files / "b.mp3", 1.0)});
+    ASSERT_NE(opened, nullptr);
+    winMain& window = *opened;
 
     // The sheet is left open, as by a user who has not decided yet, when the logout comes.
     bool sheetShown = false;
     answer = [&](QDialog& dialog) {
-        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
-            save->selectFile(Q(files / "joined.mp3"));
-            static_cast<QDialog*>(save)->accept();
-            return true;
-        }
+        if (test::SaveInto(dialog, files / "joined.mp3")) return true;
         if (dynamic_cast<winMP3Info*>(&dialog) == nullptr) return false;
         sheetShown = true;
         std::raise(SIGTERM);
@@ -112,10 +91,7 @@ TEST_F(StopSignalFixture, EndsAStitchWhoseTagSheetIsShownWithoutMakingTheFile) {
 
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(quits.empty());
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::SortedNames(files.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }
 
 // The tag writer rewrites the joined file (the first source has no tag to write over) on a slow
@@ -130,34 +106,23 @@ TEST_F(StopSignalFixture, EndsAStitchWhoseTagIsBeingWrittenWithoutMakingTheFile)
     }
     test::WriteFileBytes(files / "a.mp3", audio);
     test::WriteFileBytes(files / "b.mp3", audio);
-    Startup::RaiseStartEvents({Q(files / "a.mp3"), Q(files / "b.mp3")});
-    ASSERT_TRUE(test::WaitUntil([] { return winMain::Existing() != nullptr && winMain::Existing()->isVisible(); }));
-    winMain& window = *winMain::Existing();
-    ASSERT_TRUE(test::WaitUntil([&] { return !window.ThreadRefillListbox()->IsRunning(); }));
+    winMain* opened = test::OpenWindowListing({files / "a.mp3", files / "b.mp3"});
+    ASSERT_NE(opened, nullptr);
+    winMain& window = *opened;
 
     // Each chunk of the writer's copy takes a second; the signal comes with the first.
     bool copying = false;
-    struct SeamGuard {
-        ~SeamGuard() { BinaryStream::WriteFunction = nullptr; }
-    } guard;
-    BinaryStream::WriteFunction = [&](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
-        const fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd));
-        if (path.filename().string().find(".tagwrite-") != std::string::npos) {
-            if (!copying) {
-                copying = true;
-                std::raise(SIGTERM);
-                while (!Globals::m_bQuitting) Application::SleepCurrentThread(10);
-            }
-            Application::SleepCurrentThread(1000);
+    test::WriteSeam seam([&](const fs::path& path) {
+        if (path.filename().string().find(".tagwrite-") == std::string::npos) return;
+        if (!copying) {
+            copying = true;
+            std::raise(SIGTERM);
+            while (!Globals::m_bQuitting) Application::SleepCurrentThread(10);
         }
-        return ::pwrite(fd, data, size, offset);
-    };
+        Application::SleepCurrentThread(1000);
+    });
     answer = [&](QDialog& dialog) {
-        if (auto* save = qobject_cast<QFileDialog*>(&dialog)) {
-            save->selectFile(Q(files / "joined.mp3"));
-            static_cast<QDialog*>(save)->accept();
-            return true;
-        }
+        if (test::SaveInto(dialog, files / "joined.mp3")) return true;
         if (auto* sheet = dynamic_cast<winMP3Info*>(&dialog)) {
             sheet->btnOK()->click();
             return true;
@@ -172,10 +137,7 @@ TEST_F(StopSignalFixture, EndsAStitchWhoseTagIsBeingWrittenWithoutMakingTheFile)
     Startup::Finalise();
 
     EXPECT_EQ(winMain::Existing(), nullptr);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(files.Path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::SortedNames(files.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(TermIntHup, StopSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
