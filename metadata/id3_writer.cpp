@@ -4,8 +4,9 @@
 // is built in a temporary file beside the real one, synced, given the original's mode and
 // owner, and renamed over it. A file with several hard links is instead overwritten from the
 // synced temporary copy, renamed as a recovery copy first and the disk room reserved, and the
-// copy is removed only once the file is synced. A rewrite gives up when the file changed while it was copied. Any failure after
-// the file was opened gives False with Error 3, and ErrorNumber keeps the system's reason.
+// copy is removed only once the file is synced. A rewrite gives up when the file changed while
+// it was copied. Any failure after the file was opened gives False with Error 3, and ErrorNumber
+// keeps the system's reason.
 #include "metadata/audio_metadata.h"
 
 #include <cerrno>
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr std::uint64_t kChunkSize = 1 << 20;
+// The names of a rewrite's copy, and of the copy kept when a hard-linked file's overwrite failed.
+constexpr std::string_view kCopyMarker = ".tagwrite-";
+constexpr std::string_view kRecoveryMarker = ".recovered-";
 constexpr std::int64_t kLargestSynchSafe = (1 << 28) - 1;
 
 enum class OldTag { None, ID3v2Head, ID3v1Tail, BareAudio };
@@ -110,9 +114,9 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
 
     // What a write of this file left when it was killed outright; a live write's copy is locked.
     RemoveAbandonedReplacementFiles(real.parent_path(),
-                                    [&](std::string_view name) { return IsReplacementName(name, real, ".tagwrite-"); });
+                                    [&](std::string_view name) { return IsReplacementName(name, real, kCopyMarker); });
     std::filesystem::path name;
-    const int fd = CreateReplacementFile(real, ".tagwrite-", 0600, name);
+    const int fd = CreateReplacementFile(real, kCopyMarker, 0600, name);
     if (fd < 0) {
         writer.ErrorNumber = errno;
         return false;
@@ -151,8 +155,8 @@ bool RewriteFile(BinaryStream& original, const struct stat& opened, const std::f
         // its first byte changes, the copy, then the only whole version, takes a name that no
         // removal of abandoned copies matches, and keeps it through a crash; it goes once the
         // file is synced.
-        const std::string suffixLetters = name.filename().string().substr(ReplacementPrefix(real, ".tagwrite-").size());
-        const std::filesystem::path kept = real.parent_path() / (ReplacementPrefix(real, ".recovered-") + suffixLetters);
+        const std::string letters = name.filename().string().substr(ReplacementPrefix(real, kCopyMarker).size());
+        const std::filesystem::path kept = real.parent_path() / (ReplacementPrefix(real, kRecoveryMarker) + letters);
         if (!RenameKeepingExisting(name, kept)) return fail(errno);
         name = kept;
         SyncFolder(real.parent_path());

@@ -17,6 +17,8 @@ namespace {
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kSuffixLength = 8;
 
+// Whether name (in folder, or a path when folder is AT_FDCWD) names fd's file; ENOENT when it
+// names another.
 bool NamesHeldFileAt(int folder, const char* name, int fd) {
     struct stat held {}, named {};
     if (::fstat(fd, &held) != 0) return false;
@@ -55,6 +57,7 @@ int LockAt(int folder, const char* name, bool mustLock) {
     return fd;
 }
 
+// What a replacement name keeps of its target's name, so that it stays within 255 bytes.
 constexpr std::size_t kKeptNameLength = 64;
 
 bool AllSuffixLetters(std::string_view text) {
