@@ -95,8 +95,7 @@ void MsgBox(const QString& text) {
 
 int ShowModalDialog(QDialog& dialog) {
     // Transient for the main window: centred over it and raised with it, still application-modal.
-    if (Window* main = Window::MainWindow(); dialog.parentWidget() == nullptr && main != nullptr && main->isVisible())
-        dialog.setParent(main, dialog.windowFlags());
+    if (dialog.parentWidget() == nullptr) Window::GiveToMainWindow(dialog);
     if (dialog.windowModality() == Qt::NonModal) dialog.setWindowModality(Qt::ApplicationModal);
     QPointer<QDialog> guard(&dialog);
     Waiter waiter;

@@ -72,11 +72,16 @@ Window* Window::Front() {
 Window* Window::MainWindow() { return mainWindow; }
 void Window::SetMainWindow(Window* window) { mainWindow = window; }
 
-bool Window::BecomeTransientForMainWindow() {
+bool Window::GiveToMainWindow(QWidget& widget) {
     Window* main = mainWindow;
-    if (main == nullptr || main == this || !main->isVisible() || parentWidget() == main) return false;
+    if (main == nullptr || main == &widget || !main->isVisible() || widget.parentWidget() == main) return false;
+    widget.setParent(main, widget.windowFlags());
+    return true;
+}
+
+bool Window::BecomeTransientForMainWindow() {
     const QPoint position = pos();
-    setParent(main, windowFlags());
+    if (!GiveToMainWindow(*this)) return false;
     move(position);
     return true;
 }

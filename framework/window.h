@@ -34,10 +34,12 @@ public:
     // belong to it while it is shown.
     static Window* MainWindow();
     static void SetMainWindow(Window* window);
-    // Makes this window a child window of the shown main window, where it stands: Qt passes the
-    // parent on to the window system as the transient parent, so a window manager keeps it above
-    // that window (for the transient types: dialog, tool). False when there is no shown main
-    // window or it already is the parent. Reparenting hides a shown window: show it again.
+    // Makes widget, a window, a child window of the shown main window: Qt passes the parent on to
+    // the window system as the transient parent, so a window manager keeps it above that window
+    // (for the transient types: dialog, tool). False when there is no shown main window or it
+    // already is the parent. Reparenting hides a shown window: show it again.
+    static bool GiveToMainWindow(QWidget& widget);
+    // GiveToMainWindow for this window, which stays where it stands.
     bool BecomeTransientForMainWindow();
 
     // Closing the last window ends the program when automatic quitting is on, or when nothing

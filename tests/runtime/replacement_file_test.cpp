@@ -61,7 +61,7 @@ TEST(ReplacementFile, IsNamedBesideItsTargetAndLockedWhileADescriptorIsOpen) {
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(ReplacementFile, RemovingAbandonedFilesTakesOnlyUnheldRegularFilesOfThePrefix) {
+TEST(ReplacementFile, RemovingAbandonedFilesTakesOnlyUnheldRegularFilesOfItsNames) {
     enum class Kind { Unheld, Held, Folder, Link, Fifo };
     struct Row {
         const char* name;
