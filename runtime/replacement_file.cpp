@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "runtime/same_file.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -60,6 +61,17 @@ int LockAt(int folder, const char* name, bool mustLock) {
 // What a replacement name keeps of its target's name, so that it stays within 255 bytes.
 constexpr std::size_t kKeptNameLength = 64;
 
+// The first 64 bytes of name, less a character that straddles byte 64 when name is valid UTF-8:
+// file systems that store names as UTF-16 refuse a name that ends inside a character.
+std::string_view KeptName(std::string_view name) {
+    if (name.size() <= kKeptNameLength) return name;
+    std::size_t length = kKeptNameLength;
+    if (IsValidUTF8(name)) {
+        while ((static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+    }
+    return name.substr(0, length);
+}
+
 bool AllSuffixLetters(std::string_view text) {
     return text.find_first_not_of(std::string_view(kLetters, sizeof kLetters - 1)) == std::string_view::npos;
 }
@@ -77,21 +89,22 @@ bool KeptTargetName(std::string_view name, std::string_view marker, std::string_
 }  // namespace
 
 std::string ReplacementPrefix(const std::filesystem::path& target, std::string_view marker) {
-    return "." + target.filename().string().substr(0, kKeptNameLength) + std::string(marker);
+    return "." + std::string(KeptName(target.filename().string())) + std::string(marker);
 }
 
 bool IsReplacementName(std::string_view name, const std::filesystem::path& target, std::string_view marker) {
     std::string_view kept;
-    return KeptTargetName(name, marker, kept) && kept == target.filename().string().substr(0, kKeptNameLength);
+    return KeptTargetName(name, marker, kept) && kept == KeptName(target.filename().string());
 }
 
 bool IsReplacementOfReplacementName(std::string_view name, const std::filesystem::path& target, std::string_view innerMarker,
                                     std::string_view outerMarker) {
-    // The inner file's name is inner + eight letters and digits; name keeps its first 64 bytes.
+    // The inner file's name is inner + eight letters and digits; name keeps what KeptName keeps
+    // of it, which is as long whatever the letters are.
     std::string_view kept;
     if (!KeptTargetName(name, outerMarker, kept)) return false;
     const std::string inner = ReplacementPrefix(target, innerMarker);
-    if (kept.size() != std::min(kKeptNameLength, inner.size() + kSuffixLength)) return false;
+    if (kept.size() != KeptName(inner + std::string(kSuffixLength, 'a')).size()) return false;
     const std::size_t common = std::min(kept.size(), inner.size());
     return kept.substr(0, common) == std::string_view(inner).substr(0, common) && AllSuffixLetters(kept.substr(common));
 }

@@ -8,7 +8,8 @@
 #include <sys/types.h>
 
 // "." + the first 64 bytes of target's name + marker: what the names of target's replacement
-// files begin with.
+// files begin with. A name that is valid UTF-8 is cut before a character that straddles byte 64,
+// so that the result stays valid UTF-8; any other is cut at byte 64.
 std::string ReplacementPrefix(const std::filesystem::path& target, std::string_view marker);
 
 // Creates a new empty file in target's folder named ReplacementPrefix(target, marker) + eight

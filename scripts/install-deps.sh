@@ -10,7 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config nlohmann-json3-dev
           libavformat-dev libavcodec-dev libavutil-dev libxcb1-dev)
 if [ "$what" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             ffmpeg lame python3-mutagen xvfb xauth libssl-dev)
+             ffmpeg lame python3-mutagen xvfb xauth libssl-dev ntfs-3g)
 fi
 if [ "$bench" = true ]; then
   packages+=(libtag1-dev)

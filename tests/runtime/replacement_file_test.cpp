@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "runtime/replacement_file.h"
+#include "runtime/text.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -116,12 +117,41 @@ TEST(ReplacementFile, RemovingAbandonedFilesTakesOnlyUnheldRegularFilesOfItsName
 }
 
 // Only the names that CreateReplacementFile makes match, however long the target's name: a long
-// name is cut to 64 bytes, and a copy of a replacement file keeps 64 bytes of that file's name.
+// name is cut to at most 64 bytes (before a character that straddles byte 64 when the name is
+// valid UTF-8), and a copy of a replacement file keeps as much of that file's name.
 TEST(ReplacementFile, NamesMatchOnlyWhatCreateReplacementFileMakes) {
-    for (const std::size_t length : {7u, 50u, 55u, 56u, 62u, 63u, 64u, 65u, 100u, 200u}) {
-        SCOPED_TRACE(length);
+    const std::string japanese = "長いタイトルの日本語のオーディオブック第一巻から第三巻まで.mp3";  // 3-byte characters
+    struct Row {
+        std::string name;
+        std::size_t kept;  // bytes of it that a replacement name keeps
+    };
+    const Row rows[] = {
+        {std::string(7, 'n'), 7},
+        {std::string(50, 'n'), 50},
+        {std::string(55, 'n'), 55},
+        {std::string(56, 'n'), 56},
+        {std::string(62, 'n'), 62},
+        {std::string(63, 'n'), 63},
+        {std::string(64, 'n'), 64},
+        {std::string(65, 'n'), 64},
+        {std::string(100, 'n'), 64},
+        {std::string(200, 'n'), 64},
+        {japanese, 63},
+        {"短い名前.mp3", 16},
+        {std::string(63, 'n') + "λ.mp3", 63},                // a 2-byte character over byte 64
+        {std::string(62, 'n') + "λλ.mp3", 64},               // ... and one ending exactly there
+        {std::string(61, 'n') + "ΩΩ.mp3", 63},
+        {std::string(62, 'n') + "音.mp3", 62},               // a 3-byte character from byte 63
+        {std::string(63, 'n') + "音.mp3", 63},               // ... from byte 64
+        {std::string(61, 'n') + "🎵🎵.mp3", 61},             // 4-byte characters, one over byte 64
+        {std::string(60, 'n') + "🎵🎵.mp3", 64},             // ... and one ending exactly there
+        {std::string(63, 'n') + "\xC3\x28" + std::string(20, 'n'), 64},  // not valid UTF-8: cut at byte 64
+        {std::string(62, 'n') + "音" + "\xFF", 64},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(test::HexOf(row.name));
         test::TempDir dir;
-        const fs::path target = dir / std::string(length, 'n');
+        const fs::path target = dir / row.name;
         fs::path made, copy;
         const int fd = CreateReplacementFile(target, ".stitch-", 0600, made);
         ASSERT_GE(fd, 0);
@@ -129,22 +159,36 @@ TEST(ReplacementFile, NamesMatchOnlyWhatCreateReplacementFileMakes) {
         ASSERT_GE(copyFd, 0);
         const std::string madeName = made.filename().string(), copyName = copy.filename().string();
         EXPECT_LE(copyName.size(), 255u);
+        EXPECT_EQ(madeName.substr(0, 1 + row.kept + 8), "." + row.name.substr(0, row.kept) + ".stitch-");
+        EXPECT_EQ(madeName.size(), 1 + row.kept + 8 + 8);
+        if (IsValidUTF8(row.name)) {
+            EXPECT_TRUE(IsValidUTF8(madeName));
+            EXPECT_TRUE(IsValidUTF8(copyName));
+        }
         EXPECT_TRUE(IsReplacementName(madeName, target, ".stitch-"));
         EXPECT_FALSE(IsReplacementOfReplacementName(madeName, target, ".stitch-", ".tagwrite-"));
         EXPECT_TRUE(IsReplacementOfReplacementName(copyName, target, ".stitch-", ".tagwrite-"));
         EXPECT_FALSE(IsReplacementName(copyName, target, ".stitch-"));
         EXPECT_TRUE(IsReplacementName(copyName, made, ".tagwrite-"));
+        EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), JoinsOf(target)), 0);  // both held
 
-        // A user's hidden files that share the beginning of these names.
+        // A user's hidden files that share the beginning of these names, and names cut otherwise.
         const std::string kept = ReplacementPrefix(made, "");
-        for (const std::string& name : {kept + "userfile", kept + "notes.txt", ReplacementPrefix(target, "") + "abcd1234",
-                                        madeName + "x", madeName.substr(0, madeName.size() - 1) + "-", copyName + "0",
-                                        "." + kept + ".tagwrite-abcd1234", kept.substr(0, kept.size() - 1) + ".tagwrite-abcd1234"}) {
-            EXPECT_FALSE(IsReplacementName(name, target, ".stitch-")) << name;
-            EXPECT_FALSE(IsReplacementOfReplacementName(name, target, ".stitch-", ".tagwrite-")) << name;
+        std::vector<std::string> lookAlikes{kept + "userfile", kept + "notes.txt", ReplacementPrefix(target, "") + "abcd1234",
+                                            madeName + "x", madeName.substr(0, madeName.size() - 1) + "-", copyName + "0",
+                                            "." + kept + ".tagwrite-abcd1234",
+                                            kept.substr(0, kept.size() - 1) + ".tagwrite-abcd1234"};
+        for (const std::size_t bytes : {row.kept - 1, row.kept + 1})
+            if (bytes <= row.name.size()) lookAlikes.push_back("." + row.name.substr(0, bytes) + ".stitch-abcd1234");
+        for (const std::string& name : lookAlikes) {
+            EXPECT_FALSE(IsReplacementName(name, target, ".stitch-")) << test::HexOf(name);
+            EXPECT_FALSE(IsReplacementOfReplacementName(name, target, ".stitch-", ".tagwrite-")) << test::HexOf(name);
         }
         ::close(copyFd);
         ::close(fd);
+        // Once let go, both are abandoned and removed.
+        EXPECT_EQ(RemoveAbandonedReplacementFiles(dir.Path(), JoinsOf(target)), 2);
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
     }
 }
 
