@@ -23,13 +23,13 @@ def id3v1(title):
     return (b"TAG" + title).ljust(128, b"\0")
 
 
-def ape(items, header):
+def ape(items, header, count=1):
     """An APEv2 tag: optional header, items, footer (little-endian size of items and footer)."""
     size = len(items) + 32
     flags = 0x80000000 if header else 0
 
     def part(extra):
-        return b"APETAGEX" + b"".join(n.to_bytes(4, "little") for n in (2000, size, 1, flags | extra)) + bytes(8)
+        return b"APETAGEX" + b"".join(n.to_bytes(4, "little") for n in (2000, size, count, flags | extra)) + bytes(8)
 
     return (part(0x20000000) if header else b"") + items + part(0)
 
@@ -84,3 +84,11 @@ seed("ape-into-first-tag", [id3v2(TIT2) + FRAME + b"APETAGEX" + b"".join(n.to_by
 # Eight whole frames: the rewritten seek table's entries run from 32 to 224 (past 127). The later
 # tag's padding puts the cut exactly between the sources.
 seed("xing-seek-table", [id3v2(TIT2) + XING + mono_frame() * 3, id3v2(TIT2 + bytes(4)) + mono_frame() * 4 + id3v1(b"Later")])
+# APE tags that do not hold together (a footer over-claiming its one item, with and without a
+# header, the latter missing; an ID3v1 record whose last 32 bytes spell a footer), and one of
+# several items with a binary value.
+OVER = APE_ITEM + b"APETAGEX" + b"".join(n.to_bytes(4, "little") for n in (2000, len(APE_ITEM) + 32 + 100, 1, 0)) + bytes(8)
+V1_FOOTER = id3v1(b"Old")[:96] + b"APETAGEX" + b"".join(n.to_bytes(4, "little") for n in (2000, 1000, 1, 0)) + bytes(8)
+BINARY_ITEM = (12).to_bytes(4, "little") + (2).to_bytes(4, "little") + b"Cover Art (Front)\0cover\0\xff\xfb\0APE"
+seed("ape-not-whole", [id3v2(TIT2) + FRAME * 2 + OVER, FRAME * 2 + ape(APE_ITEM, True)[32:] + V1_FOOTER,
+                       FRAME * 2 + ape(APE_ITEM + BINARY_ITEM, True, 2)])

@@ -20,8 +20,11 @@ std::uint64_t JoinTagSize(std::string_view sizeBytes);
 // TAGMajorVersion). Its audio begins after its leading ID3v2 tag (and the footer of a v2.4 tag
 // that has one). The first source is copied from its start, tag and all; a later one from its
 // audio. An MP3 or a file of no known kind ends before its trailing tags, taken from the end
-// inward in either order, at most one of each: an APEv2 tag (by its footer) and a 128-byte ID3v1
-// record. A tag that would begin before the audio does not leave, nor does an APE footer whose
-// size is below 32. Other kinds are copied to their end. Reads at most the ten header bytes, the
-// three footer magic bytes, the three bytes of an ID3v1 record's magic and two 32-byte APE footers.
+// inward in either order, at most one of each: an APEv2 tag and a 128-byte ID3v1 record. An APE
+// tag leaves only when it holds together: a header where its footer announces one (the same
+// version, size and item count), and exactly as many items as the footer says (each a head, a key
+// of printable ASCII ending in 0x00, then the value) ending at the footer. A tag that would begin
+// before the audio does not leave. Other kinds are copied to their end. Reads the ten header
+// bytes, the three footer magic bytes, the three bytes of an ID3v1 record's magic, and of an APE
+// tag its header and footer and its items' heads and keys, seeking over their values.
 SourcePlan PlanSource(bool first, std::int32_t kind, std::int32_t tagMajorVersion, BinaryStream& source);

@@ -10,6 +10,7 @@
 #include "metadata/audio_metadata.h"
 #include "runtime/runtime_exception.h"
 #include "stitch/stitch_join.h"
+#include "stitch/stitch_plan.h"
 #include "tests/support/byte_builders.h"
 #include "tests/support/test_support.h"
 
@@ -27,8 +28,35 @@ std::string Ape(bool withHeader) {
     return test::ApeTag(test::ApeItem("Title", "From APE") + test::ApeItem("REPLAYGAIN_TRACK_GAIN", "-6.50 dB"), 2, withHeader);
 }
 
+// An APE tag of several items, one of them binary (a picture whose bytes hold 0x00, a frame
+// sync and the tag's magic), as taggers write cover art.
+std::string ApeWithPicture(bool withHeader) {
+    const std::string picture = "cover.jpg" + std::string(1, '\0') + test::P("FF D8 FF E0 00 10 'JFIF' 00 FF FB 90 64") +
+                                "APETAGEX" + std::string(300, '\xA5');
+    const std::string binary = test::LittleEndian(picture.size(), 4) + test::LittleEndian(2, 4) + "Cover Art (Front)" + '\0' + picture;
+    return test::ApeTag(test::ApeItem("Title", "From APE") + test::ApeItem("Artist", "Someone") + binary +
+                            test::ApeItem("Year", "2026"),
+                        4, withHeader);
+}
+
 // An APE footer alone, claiming size bytes of items and footer.
 std::string ApeFooter(std::uint64_t size) { return test::ApeHeaderOrFooter(size, 1, false, false); }
+
+// One item and its footer (and header, with the flag) claiming extra bytes more than the item.
+std::string ApeClaimingMore(std::uint64_t extra, bool withHeader) {
+    const std::string item = test::ApeItem("Title", "Short");
+    const std::uint64_t size = item.size() + 32 + extra;
+    return (withHeader ? test::ApeHeaderOrFooter(size, 1, true, true) : std::string()) + item +
+           test::ApeHeaderOrFooter(size, 1, withHeader, false);
+}
+
+// An ID3v1 record whose last 32 bytes (the year's last, the comment and the genre) spell an APE
+// footer claiming 1,000 bytes.
+std::string ID3v1EndingInApeFooter() {
+    std::string record = test::ID3v1Record("Old");
+    record.replace(96, 32, ApeFooter(1000));
+    return record;
+}
 
 // An APE tag whose comment has "tag" 128 bytes before the tag's end, where an ID3v1 record would begin.
 std::string ApeWithTagAt128() {
@@ -67,13 +95,14 @@ protected:
         return stream;
     }
 
-    // The stream with an APE footer claiming size bytes over its last 32 bytes, the encoder's fill
-    // in the last frame, which the decoder passes over.
-    static std::string EndingInApeFooter(std::string stream, std::uint64_t size) {
-        EXPECT_EQ(stream.substr(stream.size() - 32), std::string(32, '\x55'));
-        stream.replace(stream.size() - 32, 32, ApeFooter(size));
+    // The stream with bytes over its end, the encoder's fill in the last frame, which the decoder
+    // passes over.
+    static std::string EndingIn(std::string stream, const std::string& bytes) {
+        EXPECT_EQ(stream.substr(stream.size() - bytes.size()), std::string(bytes.size(), '\x55'));
+        stream.replace(stream.size() - bytes.size(), bytes.size(), bytes);
         return stream;
     }
+    static std::string EndingInApeFooter(const std::string& stream, std::uint64_t size) { return EndingIn(stream, ApeFooter(size)); }
 
     // Writes the sources as 1.mp3, 2.mp3, ... in the test's folder.
     std::vector<std::shared_ptr<FolderItem>> Sources(const std::vector<std::string>& contents) {
@@ -162,6 +191,22 @@ TEST_F(JoinAudioBytesTest, EveryAudioByteAndNoTagByte) {
         // Trusting the footer would cut the first source's tag and leave none of its audio.
         {"an APE footer of the first source reaching into its ID3v2 tag",
          {Id3v2("One") + EndingInApeFooter(a, a.size() + 5), b}, Id3v2("One") + EndingInApeFooter(a, a.size() + 5) + b},
+        // A tag claiming 500 bytes more than its item would cut 500 bytes of audio: it stays whole.
+        {"an over-claiming APE tag in a later source", {a, Id3v2("Two") + EndingIn(b, ApeClaimingMore(500, false)), c},
+         a + EndingIn(b, ApeClaimingMore(500, false)) + c},
+        {"an over-claiming APE tag with a header in a later source", {a, EndingIn(b, ApeClaimingMore(500, true)) + v1, c},
+         a + EndingIn(b, ApeClaimingMore(500, true)) + c},
+        {"an over-claiming APE tag in the first source", {Id3v2("One") + EndingIn(a, ApeClaimingMore(500, false)), b},
+         Id3v2("One") + EndingIn(a, ApeClaimingMore(500, false)) + b},
+        {"an over-claiming APE tag with a header in the first source", {EndingIn(a, ApeClaimingMore(500, true)), b},
+         EndingIn(a, ApeClaimingMore(500, true)) + b},
+        {"an ID3v1 record ending in an APE footer, in a later and the first source",
+         {Id3v2("One") + a + ID3v1EndingInApeFooter(), b + ID3v1EndingInApeFooter(), c}, Id3v2("One") + a + b + c},
+        {"APE tags with a binary item, with a header before ID3v1 and without one after it",
+         {Id3v2("One") + a + ApeWithPicture(true) + v1, b + v1 + ApeWithPicture(false), Id3v2("Three") + c + ApeWithPicture(true)},
+         Id3v2("One") + a + b + c},
+        {"APE tags with a binary item, without a header before ID3v1 and with one after it",
+         {a + ApeWithPicture(false) + v1, Id3v2("Two") + b + v1 + ApeWithPicture(true), c + ApeWithPicture(false)}, a + b + c},
     };
     for (const Row& row : rows) {
         const auto items = Sources(row.sources);
@@ -177,30 +222,52 @@ TEST_F(JoinAudioBytesTest, EveryAudioByteAndNoTagByte) {
     }
 }
 
-TEST_F(JoinAudioBytesTest, AnApeFooterThatIsNotTrustedIsCopied) {
+TEST_F(JoinAudioBytesTest, AnApeTagThatDoesNotHoldTogetherIsCopied) {
     // A footer claiming to reach before the audio's start (after a leading ID3v2 tag, the first
-    // source's too), or less than itself: its bytes stay, so these joins hold foreign bytes and
-    // are not decoded. A first source is given an ID3v1 record after the footer.
+    // source's too) or less than itself, or a tag whose header or items do not match its footer:
+    // its bytes stay, so these joins hold foreign bytes and are not decoded. A first source is
+    // given an ID3v1 record after the tag.
     const std::string a = streams_[0];
     const std::string tag = Id3v2("Two");
-    const std::string audio = "audio";
+    const std::string item = test::ApeItem("Title", "x");
+    const std::uint64_t size = item.size() + 32;  // of the item and its footer
+    const std::string filler(32, '\x55');
+    auto footer = [](std::uint64_t bytes, int count, bool hasHeader = false) { return test::ApeHeaderOrFooter(bytes, count, hasHeader, false); };
+    auto header = [](std::uint64_t bytes, int count, bool isHeader = true) { return test::ApeHeaderOrFooter(bytes, count, true, isHeader); };
+    std::string otherVersion = header(size, 1);
+    otherVersion[8] = '\xE8';  // 1000
+    otherVersion[9] = '\x03';
     struct Row {
         const char* name;
         bool first;
         std::string source;
         std::string copied;
     };
+    // A later source's trailing bytes that stay.
+    auto stays = [&](const char* name, const std::string& trailing) { return Row{name, false, tag + trailing, trailing}; };
     const Row rows[] = {
-        {"size one past the audio's start", false, tag + audio + ApeFooter(audio.size() + 33), audio + ApeFooter(audio.size() + 33)},
-        {"size exactly back to the audio's start", false, tag + audio + ApeFooter(audio.size() + 32), ""},
-        {"a header flag that reaches past the start", false, tag + audio + test::ApeHeaderOrFooter(audio.size() + 32, 0, true, false),
-         audio + test::ApeHeaderOrFooter(audio.size() + 32, 0, true, false)},
+        stays("size one past the audio's start", item + footer(size + 1, 1)),
+        {"size exactly back to the audio's start", false, tag + item + footer(size, 1), ""},
+        stays("a header flag that reaches past the start", item + footer(size, 1, true)),
         {"size past the first source's start", true, ApeFooter(33), ApeFooter(33)},
-        {"size one into the first source's ID3v2 tag", true, tag + audio + ApeFooter(audio.size() + 33),
-         tag + audio + ApeFooter(audio.size() + 33)},
-        {"size exactly back to the first source's audio", true, tag + audio + ApeFooter(audio.size() + 32), tag},
-        {"size below 32", false, tag + audio + ApeFooter(31), audio + ApeFooter(31)},
-        {"the largest size", false, tag + audio + ApeFooter(0xFFFFFFFF), audio + ApeFooter(0xFFFFFFFF)},
+        {"size one into the first source's ID3v2 tag", true, tag + item + footer(size + 1, 1), tag + item + footer(size + 1, 1)},
+        {"size exactly back to the first source's audio", true, tag + item + footer(size, 1), tag},
+        stays("size below 32", item + footer(31, 1)),
+        stays("the largest size", item + footer(0xFFFFFFFF, 1)),
+        {"a tag of no items", false, tag + test::ApeTag("", 0, true), ""},
+        stays("an item count above its items", item + footer(size, 2)),
+        stays("an item count below its items", item + item + footer(size + item.size(), 1)),
+        stays("an item count of zero", item + footer(size, 0)),
+        stays("the largest item count", item + footer(size, -1)),
+        stays("a key with a control byte", test::ApeItem("Ti\x01le", "x") + footer(size, 1)),
+        stays("a key with a byte above ASCII", test::ApeItem("T\xC3\xAFtle", "x") + footer(size + 1, 1)),
+        stays("a key that runs into the footer", item.substr(0, 13) + footer(13 + 32, 1)),
+        stays("a value that runs past the footer", test::LittleEndian(2, 4) + item.substr(4) + footer(size, 1)),
+        stays("a header that is not there", filler + item + footer(size, 1, true)),
+        stays("a header of another item count", header(size, 2) + item + footer(size, 1, true)),
+        stays("a header of another size", header(size + 1, 1) + item + footer(size, 1, true)),
+        stays("a header of another version", otherVersion + item + footer(size, 1, true)),
+        stays("a header not marked as one", header(size, 1, false) + item + footer(size, 1, true)),
     };
     for (const Row& row : rows) {
         const auto items = Sources(row.first ? std::vector<std::string>{row.source + test::ID3v1Record("x"), a}
@@ -210,6 +277,23 @@ TEST_F(JoinAudioBytesTest, AnApeFooterThatIsNotTrustedIsCopied) {
             << row.name;
         fs::remove(dir_ / "out.mp3");
     }
+}
+
+// The walk over an APE tag's items reads their heads and keys, not their values.
+TEST_F(JoinAudioBytesTest, AnApeTagsValuesAreNotRead) {
+    const std::string picture(4 * 1024 * 1024, '\xA5');
+    const std::string binary = test::LittleEndian(picture.size(), 4) + test::LittleEndian(2, 4) + "Cover Art (Front)" + '\0' + picture;
+    const std::string source = streams_[1] + test::ApeTag(test::ApeItem("Title", "x") + binary, 2, true);
+    test::WriteFileBytes(dir_ / "1.mp3", source);
+    std::unique_ptr<BinaryStream> stream = BinaryStream::Open(dir_ / "1.mp3", false);
+    ASSERT_TRUE(stream);
+    std::uint64_t asked = 0;
+    BinaryStream::ReadObserver = [&asked](std::uint64_t, std::uint64_t count) { asked += count; };
+    const SourcePlan plan = PlanSource(false, AudioMetaData::kKindNone, 0, *stream);
+    BinaryStream::ReadObserver = nullptr;
+    EXPECT_EQ(plan.start, 0u);
+    EXPECT_EQ(plan.end, streams_[1].size());
+    EXPECT_LT(asked, 1024u);
 }
 
 TEST_F(JoinAudioBytesTest, AnOutputThatIsOneOfTheSourcesIsRefused) {
