@@ -1,7 +1,7 @@
 // The joined audio to the byte, on real MP3 frames with byte-built tags: every audio byte of each
 // source and none of its tags (a later ID3v2 tag with its v2.4 footer, APEv2 and ID3v1 in either
-// order), the result decoded by ffmpeg and tagged by the tag writer; and an output that is one of
-// the sources refused before anything is made.
+// order), the result decoded by ffmpeg and tagged by the tag writer; an APE tag that does not hold
+// together copied whole; and an output that is one of the sources refused before anything is made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
