@@ -17,6 +17,7 @@
 #include "tests/app/startup_fixture.h"
 #include "tests/app/stitch_session.h"
 #include "tests/filelist/list_actions.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -24,27 +25,20 @@ namespace {
 
 constexpr std::array<int, 2> kIgnored{SIGHUP, SIGINT};
 
-bool IgnoredByAChild(int signal) { return (test::SignalsIgnoredByAChild() >> (signal - 1) & 1) != 0; }
-
 // SIGHUP and SIGINT ignored from before the start-up routine runs until after Finalise, which
 // leaves them so; then what was there before.
 class IgnoringHangUps {
 protected:
-    IgnoringHangUps() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        for (std::size_t i = 0; i < kIgnored.size(); ++i) ::sigaction(kIgnored[i], &ignore, &before_[i]);
-    }
     ~IgnoringHangUps() {
-        for (std::size_t i = 0; i < kIgnored.size(); ++i) {
+        for (const int signal : kIgnored) {
             struct sigaction after {};
-            ::sigaction(kIgnored[i], &before_[i], &after);
-            EXPECT_EQ(after.sa_handler, SIG_IGN) << sigabbrev_np(kIgnored[i]) << " after Finalise";
+            ::sigaction(signal, nullptr, &after);
+            EXPECT_EQ(after.sa_handler, SIG_IGN) << sigabbrev_np(signal) << " after Finalise";
         }
     }
 
 private:
-    std::array<struct sigaction, kIgnored.size()> before_{};
+    test::SignalActions ignored_{kIgnored, SIG_IGN};
 };
 
 struct IgnoredSignals : IgnoringHangUps, test::StartupFixture {};
@@ -55,12 +49,8 @@ TEST_F(IgnoredSignals, AHangUpDuringAStitchLeavesItGoingOn) {
     winMain& window = *opened;
 
     // The hang-up comes while the first chunk is written into the temporary file.
-    fs::path temporary;
-    test::WriteSeam seam([&](const fs::path& path) {
-        if (temporary.empty() && path.filename().string().starts_with(".joined.mp3.stitch-")) {
-            temporary = path;
-            for (const int signal : kIgnored) std::raise(signal);
-        }
+    const test::FirstTemporaryWrite firstWrite(files / "joined.mp3", [] {
+        for (const int signal : kIgnored) std::raise(signal);
     });
     std::vector<std::string> messages;
     answer = [&](QDialog& dialog) {
@@ -75,7 +65,7 @@ TEST_F(IgnoredSignals, AHangUpDuringAStitchLeavesItGoingOn) {
     test::Paint(window);
     test::Press(window.Toolbar11()->tbStitch);
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return !temporary.empty() && !window.ThreadStitchTheFiles()->IsRunning() && (!messages.empty() || !quits.empty()); },
+        [&] { return !firstWrite.Temporary().empty() && !window.ThreadStitchTheFiles()->IsRunning() && (!messages.empty() || !quits.empty()); },
         60000));
     answer = nullptr;
 
@@ -88,8 +78,8 @@ TEST_F(IgnoredSignals, AHangUpDuringAStitchLeavesItGoingOn) {
 
 TEST_F(IgnoredSignals, ProgramsStartedAfterStartUpSeeSigxfszAtItsDefault) {
     // A browser or file manager started now would inherit these.
-    EXPECT_FALSE(IgnoredByAChild(SIGXFSZ));
-    for (const int signal : kIgnored) EXPECT_TRUE(IgnoredByAChild(signal)) << sigabbrev_np(signal);
+    EXPECT_FALSE(test::IgnoredByAChild(SIGXFSZ));
+    for (const int signal : kIgnored) EXPECT_TRUE(test::IgnoredByAChild(signal)) << sigabbrev_np(signal);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Steps of the program's tests that run a stitch: the window opened with files listed, the save
-// dialog answered, a seam on every write, the names left in a folder.
+// dialog answered, a seam on every write and on the first write into a join's temporary file.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "filelist/win_main.h"
 #include "framework/thread.h"
 #include "runtime/binary_stream.h"
+#include "runtime/replacement_file.h"
 #include "tests/qt_support/qt_test_support.h"
 
 namespace test {
@@ -55,12 +55,23 @@ public:
     WriteSeam& operator=(const WriteSeam&) = delete;
 };
 
-// The names in folder, sorted.
-inline std::vector<std::string> SortedNames(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// While it lives, the first write into the temporary file of a join into output calls
+// onFirstWrite once; Temporary() then names that file.
+class FirstTemporaryWrite {
+public:
+    FirstTemporaryWrite(const std::filesystem::path& output, std::function<void()> onFirstWrite)
+        : seam_([this, prefix = ReplacementPrefix(output, ".stitch-"), onFirstWrite = std::move(onFirstWrite)](
+                    const std::filesystem::path& path) {
+              if (!temporary_.empty() || !path.filename().string().starts_with(prefix)) return;
+              temporary_ = path;
+              onFirstWrite();
+          }) {}
+    // Empty until the first write.
+    const std::filesystem::path& Temporary() const { return temporary_; }
+
+private:
+    std::filesystem::path temporary_;
+    WriteSeam seam_;
+};
 
 }  // namespace test

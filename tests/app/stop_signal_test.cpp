@@ -24,18 +24,7 @@ namespace {
 // The stop signals at their default actions from before the start-up routine runs, whatever the
 // test run was started with (a background job ignores SIGINT), and afterwards as they were.
 class StopSignalsAtDefault {
-protected:
-    StopSignalsAtDefault() {
-        struct sigaction initial {};
-        initial.sa_handler = SIG_DFL;
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &initial, &before_[i]);
-    }
-    ~StopSignalsAtDefault() {
-        for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &before_[i], nullptr);
-    }
-
-private:
-    struct sigaction before_[std::size(kStopSignals)] {};
+    test::SignalActions atDefault_{kStopSignals, SIG_DFL};
 };
 
 struct StopSignalFixture : StopSignalsAtDefault, test::StartupFixture {};
@@ -49,23 +38,19 @@ TEST_P(StopSignal, EndsAStitchInProgressAsClosingTheWindowDoes) {
 
     // The signal comes while the first chunk is written into the temporary file; the copy
     // goes on only once the program has seen it.
-    fs::path temporary;
-    test::WriteSeam seam([&](const fs::path& path) {
-        if (temporary.empty() && path.filename().string().starts_with(".joined.mp3.stitch-")) {
-            temporary = path;
-            std::raise(signal);
-            while (!Globals::m_bQuitting) Application::SleepCurrentThread(10);
-        }
+    const test::FirstTemporaryWrite firstWrite(files / "joined.mp3", [signal] {
+        std::raise(signal);
+        while (!Globals::m_bQuitting) Application::SleepCurrentThread(10);
     });
     answer = [&](QDialog& dialog) { return test::SaveInto(dialog, files / "joined.mp3"); };
     test::Paint(window);
     test::Press(window.Toolbar11()->tbStitch);
-    ASSERT_TRUE(test::WaitUntil([&] { return !temporary.empty() && !window.ThreadStitchTheFiles()->IsRunning(); }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !firstWrite.Temporary().empty() && !window.ThreadStitchTheFiles()->IsRunning(); }, 60000));
     answer = nullptr;
 
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(quits.empty());
-    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(firstWrite.Temporary()));
     EXPECT_FALSE(fs::exists(files / "joined.mp3"));
     EXPECT_EQ(test::SortedNames(files.Path()), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 }

@@ -76,13 +76,6 @@ struct SeamGuard {
     }
 };
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool Write(AudioMetaData& m, const fs::path& path) {
     FolderItem f(path);
     return m.WriteTo(&f);
@@ -136,7 +129,7 @@ TEST(TagWriting, WhatASuccessfulCallMakesOfTheFile) {
         EXPECT_TRUE(Write(m, file)) << c.name;
         EXPECT_EQ(m.Error, 0) << c.name;
         EXPECT_EQ(test::HexOf(test::ReadFileBytes(file)), test::HexOf(c.after)) << c.name;
-        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3"})) << c.name;
+        EXPECT_EQ(test::SortedNames(dir.Path()), std::vector<std::string>({"a.mp3"})) << c.name;
     }
 }
 
@@ -321,7 +314,7 @@ TEST(TagWriting, FailedWritesLeaveTheFileAsItWas) {
         EXPECT_EQ(m.ErrorNumber, ENOSPC) << c.name;
         BinaryStream::WriteFunction = nullptr;
         EXPECT_EQ(test::HexOf(test::ReadFileBytes(file)), test::HexOf(c.before)) << c.name;
-        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3"})) << c.name;
+        EXPECT_EQ(test::SortedNames(dir.Path()), std::vector<std::string>({"a.mp3"})) << c.name;
         EXPECT_TRUE(m.RecoveryCopy.empty());
     }
 }
@@ -336,7 +329,7 @@ TEST(TagWriting, SymbolicLinkIsFollowed) {
     ASSERT_TRUE(Write(m, dir / "link.mp3"));
     EXPECT_TRUE(fs::is_symlink(dir / "link.mp3"));
     EXPECT_EQ(test::ReadFileBytes(target), test::TagHeader(4, 30) + kBlock24 + kAudio);
-    EXPECT_EQ(Names(dir / "real"), std::vector<std::string>({"a.mp3"}));
+    EXPECT_EQ(test::SortedNames(dir / "real"), std::vector<std::string>({"a.mp3"}));
 }
 
 TEST(TagWriting, ModeAndOwnerAreKept) {
@@ -370,7 +363,7 @@ TEST(TagWriting, HardLinkedFileIsRewrittenInPlace) {
     EXPECT_EQ(test::ReadFileBytes(file), expected);
     EXPECT_EQ(test::ReadFileBytes(dir / "b.mp3"), expected);
     EXPECT_EQ(fs::hard_link_count(file), 2u);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3", "b.mp3"}));
+    EXPECT_EQ(test::SortedNames(dir.Path()), std::vector<std::string>({"a.mp3", "b.mp3"}));
 }
 
 TEST(TagWriting, HardLinkedFileFailingKeepsTheCompleteCopy) {
@@ -445,7 +438,7 @@ TEST(TagWriting, HardLinkedFileKilledMidOverwriteKeepsTheCompleteCopy) {
     again.Album = Text(std::string(100, 'x'));
     ASSERT_TRUE(Write(again, file));
     EXPECT_TRUE(again.RecoveryCopy.empty());
-    const std::vector<std::string> names = Names(dir.Path());
+    const std::vector<std::string> names = test::SortedNames(dir.Path());
     ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
     EXPECT_TRUE(names[0].starts_with(".a.mp3.recovered-")) << names[0];
     EXPECT_TRUE(test::ReadFileBytes(dir / names[0]) == complete);
@@ -472,7 +465,7 @@ TEST(TagWriting, ARewriteStopsWhenAskedAndHandsOverItsLockedFile) {
         EXPECT_EQ(stopped.ErrorNumber, ECANCELED);
         EXPECT_TRUE(stopped.RecoveryCopy.empty());
         EXPECT_TRUE(test::ReadFileBytes(file) == before);
-        EXPECT_EQ(Names(dir.Path()), linked ? std::vector<std::string>({"a.mp3", "b.mp3"}) : std::vector<std::string>({"a.mp3"}));
+        EXPECT_EQ(test::SortedNames(dir.Path()), linked ? std::vector<std::string>({"a.mp3", "b.mp3"}) : std::vector<std::string>({"a.mp3"}));
 
         AudioMetaData written = WriterFor(4);
         int handed = -1;
@@ -514,10 +507,7 @@ TEST(TagWriting, ARewriteRemovesTheCopiesOfKilledWritesOnly) {
     AudioMetaData m = WriterFor(4);
     EXPECT_TRUE(Write(m, file));
     ::close(live);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".a.mp3.tagwrite-live0001", ".a.mp3.tagwrite-notmine", ".b.mp3.tagwrite-abcd1234",
+    EXPECT_EQ(test::SortedNames(dir.Path()), (std::vector<std::string>{".a.mp3.tagwrite-live0001", ".a.mp3.tagwrite-notmine", ".b.mp3.tagwrite-abcd1234",
                                                "a.mp3"}));
 }
 
@@ -586,7 +576,7 @@ TEST(TagWriting, FileWithTheLongestNameIsRewritten) {
     ASSERT_TRUE(Write(m, file));
     EXPECT_EQ(m.Error, 0);
     EXPECT_EQ(test::ReadFileBytes(file), test::TagHeader(4, 30) + kBlock24 + kAudio);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({file.filename().string()}));
+    EXPECT_EQ(test::SortedNames(dir.Path()), std::vector<std::string>({file.filename().string()}));
 }
 
 // The new size is reserved on a hard-linked file before its first byte is overwritten; when
@@ -639,7 +629,7 @@ TEST(TagWriting, HardLinkedFileReservesTheNewSizeFirst) {
         EXPECT_EQ(test::ReadFileBytes(file), c.written ? after : before) << c.name;
         EXPECT_EQ(test::ReadFileBytes(dir / "b.mp3"), c.written ? after : before) << c.name;
         EXPECT_TRUE(m.RecoveryCopy.empty()) << c.name;
-        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>({"a.mp3", "b.mp3"})) << c.name;
+        EXPECT_EQ(test::SortedNames(dir.Path()), std::vector<std::string>({"a.mp3", "b.mp3"})) << c.name;
     }
 }
 
@@ -684,7 +674,7 @@ TEST(TagWriting, RewriteGivesUpWhenTheFileChangesMeanwhile) {
         EXPECT_EQ(m.ErrorNumber, 0) << c.name;  // no system error: the rewrite gave up
         EXPECT_EQ(test::ReadFileBytes(file), c.before + "more frames") << c.name;
         EXPECT_TRUE(m.RecoveryCopy.empty()) << c.name;
-        EXPECT_EQ(Names(dir.Path()), c.linked ? std::vector<std::string>({"a.mp3", "b.mp3"})
+        EXPECT_EQ(test::SortedNames(dir.Path()), c.linked ? std::vector<std::string>({"a.mp3", "b.mp3"})
                                               : std::vector<std::string>({"a.mp3"}))
             << c.name;
     }

@@ -25,26 +25,17 @@ Action ActionOf(int signal) {
     return action.sa_handler;
 }
 
-bool IgnoredByAChild(int signal) { return (test::SignalsIgnoredByAChild() >> (signal - 1) & 1) != 0; }
-
 constexpr std::array<int, 4> kSignals{SIGTERM, SIGINT, SIGHUP, SIGXFSZ};
 
 // Each of the signals at its default action, then the test's own; what was there before, back
 // afterwards.
 class StopSignalHandlers : public ::testing::Test {
 protected:
-    StopSignalHandlers() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], nullptr, &before_[i]);
-        for (const int signal : kSignals) std::signal(signal, SIG_DFL);
-        handled = 0;
-    }
-    ~StopSignalHandlers() override {
-        ReleaseStopSignals();
-        for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &before_[i], nullptr);
-    }
+    StopSignalHandlers() { handled = 0; }
+    ~StopSignalHandlers() override { ReleaseStopSignals(); }
 
 private:
-    std::array<struct sigaction, kSignals.size()> before_{};
+    test::SignalActions atDefault_{kSignals, SIG_DFL};
 };
 
 struct Case {
@@ -71,7 +62,7 @@ TEST_P(StopSignalHandlersFinding, KeepAnIgnoredSignalIgnoredAndGiveBackWhatTheyF
     std::raise(signal);
     EXPECT_EQ(static_cast<int>(handled), !ignored && signal != SIGXFSZ ? signal : 0);
     // A program started now: a caught signal is back at its default, an ignored one stays ignored.
-    EXPECT_EQ(IgnoredByAChild(signal), ignored);
+    EXPECT_EQ(test::IgnoredByAChild(signal), ignored);
 
     ReleaseStopSignals();
     EXPECT_EQ(ActionOf(signal), found);

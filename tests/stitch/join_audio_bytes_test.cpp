@@ -24,6 +24,9 @@ std::string DecodeErrors(const fs::path& path) {
 
 std::string Id3v2(const std::string& title) { return test::Tag(3, 0, test::Frame23("TIT2", '\0' + title) + std::string(20, '\0')); }
 
+// An APE item's flags for a binary value.
+constexpr int kApeBinary = 2;
+
 std::string Ape(bool withHeader) {
     return test::ApeTag(test::ApeItem("Title", "From APE") + test::ApeItem("REPLAYGAIN_TRACK_GAIN", "-6.50 dB"), 2, withHeader);
 }
@@ -33,9 +36,8 @@ std::string Ape(bool withHeader) {
 std::string ApeWithPicture(bool withHeader) {
     const std::string picture = "cover.jpg" + std::string(1, '\0') + test::P("FF D8 FF E0 00 10 'JFIF' 00 FF FB 90 64") +
                                 "APETAGEX" + std::string(300, '\xA5');
-    const std::string binary = test::LittleEndian(picture.size(), 4) + test::LittleEndian(2, 4) + "Cover Art (Front)" + '\0' + picture;
-    return test::ApeTag(test::ApeItem("Title", "From APE") + test::ApeItem("Artist", "Someone") + binary +
-                            test::ApeItem("Year", "2026"),
+    return test::ApeTag(test::ApeItem("Title", "From APE") + test::ApeItem("Artist", "Someone") +
+                            test::ApeItem("Cover Art (Front)", picture, kApeBinary) + test::ApeItem("Year", "2026"),
                         4, withHeader);
 }
 
@@ -135,13 +137,6 @@ protected:
         EXPECT_TRUE(tagged.compare(0, bytes.size(), bytes) == 0 && tagged.compare(bytes.size(), 8, "APETAGEX") == 0)
             << "mutagen did not append its tag with a header";
         return tagged;
-    }
-
-    static std::vector<std::string> FolderListing(const fs::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     static std::string streams_[3];
@@ -282,8 +277,8 @@ TEST_F(JoinAudioBytesTest, AnApeTagThatDoesNotHoldTogetherIsCopied) {
 // The walk over an APE tag's items reads their heads and keys, not their values.
 TEST_F(JoinAudioBytesTest, AnApeTagsValuesAreNotRead) {
     const std::string picture(4 * 1024 * 1024, '\xA5');
-    const std::string binary = test::LittleEndian(picture.size(), 4) + test::LittleEndian(2, 4) + "Cover Art (Front)" + '\0' + picture;
-    const std::string source = streams_[1] + test::ApeTag(test::ApeItem("Title", "x") + binary, 2, true);
+    const std::string source =
+        streams_[1] + test::ApeTag(test::ApeItem("Title", "x") + test::ApeItem("Cover Art (Front)", picture, kApeBinary), 2, true);
     test::WriteFileBytes(dir_ / "1.mp3", source);
     std::unique_ptr<BinaryStream> stream = BinaryStream::Open(dir_ / "1.mp3", false);
     ASSERT_TRUE(stream);
@@ -343,14 +338,14 @@ TEST_F(JoinAudioBytesTest, AnOutputThatIsOneOfTheSourcesIsRefused) {
             items.push_back(std::make_shared<FolderItem>(dir / (std::to_string(i + 1) + ".mp3")));
         }
         const fs::path output = row.output(dir.Path(), items);
-        const std::vector<std::string> before = FolderListing(dir.Path());
+        const std::vector<std::string> before = test::SortedNames(dir.Path());
         try {
             Join(output, items);
             ADD_FAILURE() << row.name << ": not refused";
         } catch (const IOException& e) {
             EXPECT_EQ(e.Message(), "the output " + output.string() + " is one of the sources") << row.name;
         }
-        EXPECT_EQ(FolderListing(dir.Path()), before) << row.name << ": a file was made or removed";
+        EXPECT_EQ(test::SortedNames(dir.Path()), before) << row.name << ": a file was made or removed";
         for (std::size_t i = 0; i < contents.size(); ++i)
             EXPECT_TRUE(test::ReadFileBytes(dir / (std::to_string(i + 1) + ".mp3")) == contents[i]) << row.name;
     }

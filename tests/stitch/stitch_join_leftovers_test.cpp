@@ -34,12 +34,7 @@ protected:
         StitchJoin join(dir_ / name, std::move(hooks));
         return join.Run(1, [&](int) { return source; });
     }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_.Path())) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const { return test::SortedNames(dir_.Path()); }
     static std::string Audio() { return std::string("\xFF\xFB\x90\x64", 4) + std::string(3000, 'a'); }
 
     test::TempDir dir_;

@@ -114,9 +114,9 @@ inline std::string TagWithFooter(const std::string& body) {
     return Tag(4, 0x10, body) + "3DI" + TagHeader(4, static_cast<std::uint32_t>(body.size()), 0x10).substr(3);
 }
 
-// APEv2 item: value size(4 LE), flags(4 LE), key, 0x00, value.
-inline std::string ApeItem(const std::string& key, const std::string& value) {
-    return LittleEndian(value.size(), 4) + LittleEndian(0, 4) + key + '\0' + value;
+// APEv2 item: value size(4 LE), flags(4 LE; 2 marks a binary value), key, 0x00, value.
+inline std::string ApeItem(const std::string& key, const std::string& value, int flags = 0) {
+    return LittleEndian(value.size(), 4) + LittleEndian(flags, 4) + key + '\0' + value;
 }
 
 // APEv2 header or footer: "APETAGEX", version 2000, size (items and footer), item count, flags

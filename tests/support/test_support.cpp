@@ -1,6 +1,7 @@
 // Test helpers.
 #include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,18 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+SignalActions::SignalActions(std::span<const int> which, void (*action)(int))
+    : signals_(which.begin(), which.end()), before_(which.size()) {
+    struct sigaction set {};
+    set.sa_handler = action;
+    sigemptyset(&set.sa_mask);
+    for (std::size_t i = 0; i < signals_.size(); ++i) ::sigaction(signals_[i], &set, &before_[i]);
+}
+
+SignalActions::~SignalActions() {
+    for (std::size_t i = 0; i < signals_.size(); ++i) ::sigaction(signals_[i], &before_[i], nullptr);
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -67,10 +80,18 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-unsigned long long SignalsIgnoredByAChild() {
-    // Neither the shell nor sed, a foreground command of it, changes what is ignored.
+bool IgnoredByAChild(int signal) {
+    // Neither the shell nor sed, a foreground command of it, changes what is ignored. The SigIgn
+    // mask has bit n - 1 for signal n.
     const std::string mask = Output("sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status");
-    return std::stoull(mask, nullptr, 16);
+    return (std::stoull(mask, nullptr, 16) >> (signal - 1) & 1) != 0;
+}
+
+std::vector<std::string> SortedNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds, int kbps, int sampleRate, int channels,

@@ -1,9 +1,13 @@
-// Helpers shared by the tests: temporary folders, file bytes, commands and generated audio.
+// Helpers shared by the tests: temporary folders, file bytes, commands, signal actions and
+// generated audio.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "tests/support/shell_quote.h"
 
@@ -23,6 +27,20 @@ private:
     std::filesystem::path path_;
 };
 
+// While it lives, each signal of which has action (SIG_DFL, SIG_IGN or a handler); then again what it
+// had before.
+class SignalActions {
+public:
+    SignalActions(std::span<const int> which, void (*action)(int));
+    ~SignalActions();
+    SignalActions(const SignalActions&) = delete;
+    SignalActions& operator=(const SignalActions&) = delete;
+
+private:
+    std::vector<int> signals_;
+    std::vector<struct sigaction> before_;
+};
+
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 // Bytes from a list of byte values: Bytes({0x49, 0x44, 0x33}).
@@ -33,8 +51,10 @@ std::string HexOf(const std::string& bytes);
 int Run(const std::string& command);
 // Runs a shell command and returns its standard output.
 std::string Output(const std::string& command);
-// The signals that a program started now ignores, as its SigIgn mask: bit n - 1 for signal n.
-unsigned long long SignalsIgnoredByAChild();
+// Whether a program started now ignores signal.
+bool IgnoredByAChild(int signal);
+// The names in folder, sorted.
+std::vector<std::string> SortedNames(const std::filesystem::path& folder);
 // An MP3 of a sine tone made by ffmpeg (libmp3lame), CBR at the given bit rate; with infoFrame
 // its first frame is the encoder's Info frame.
 std::filesystem::path MakeMp3(const std::filesystem::path& path, double seconds = 1.0, int kbps = 128,

@@ -34,13 +34,6 @@ int RunLogged(const std::string& command, const fs::path& log, std::string& text
     return status;
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A fresh NTFS volume in a sparse image file in dir, mounted on a folder beside it until destroyed.
 class NtfsVolume {
 public:
@@ -111,7 +104,7 @@ TEST(NtfsLongName, AJoinAndATagRewriteIntoALongJapaneseNameLeaveTheFileAlone) {
     ASSERT_TRUE(fs::exists(output));
     EXPECT_EQ(fs::file_size(output), first.size() + second.size());
     const std::string joined = test::ReadFileBytes(output);
-    EXPECT_EQ(Names(folder), std::vector<std::string>{kName});
+    EXPECT_EQ(test::SortedNames(folder), std::vector<std::string>{kName});
 
     // The file has no tag, so the tag goes in front of the audio: a rewrite through a copy.
     AudioMetaData written(AudioMetaData::kKindID3, 2, 4);
@@ -130,7 +123,7 @@ TEST(NtfsLongName, AJoinAndATagRewriteIntoALongJapaneseNameLeaveTheFileAlone) {
     ASSERT_EQ(read.Comments.size(), 1u);
     EXPECT_TRUE(read.Comments[0]->value.ToUTF8() == comment);
     EXPECT_TRUE(test::AfterID3v2Tag(test::ReadFileBytes(output)) == joined) << "the audio after the tag changed";
-    EXPECT_EQ(Names(folder), std::vector<std::string>{kName}) << "something left beside the file";
+    EXPECT_EQ(test::SortedNames(folder), std::vector<std::string>{kName}) << "something left beside the file";
 }
 
 }  // namespace
