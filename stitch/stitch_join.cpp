@@ -33,6 +33,11 @@ std::shared_ptr<FolderItem> SourceNamedBy(const std::filesystem::path& path,
     return nullptr;
 }
 
+bool IsJoinFileName(std::string_view name, const std::filesystem::path& output) {
+    return IsReplacementName(name, output, kTemporaryMarker) ||
+           IsReplacementOfReplacementName(name, output, kTemporaryMarker, kTagWriterMarker);
+}
+
 StitchJoin::StitchJoin(std::filesystem::path output, Hooks hooks) : output_(std::move(output)), hooks_(std::move(hooks)) {}
 
 StitchJoin::~StitchJoin() { Discard(); }
@@ -58,10 +63,8 @@ void StitchJoin::CreateTemporary() {
     // What runs into this name left behind when something no handler sees ended them (SIGKILL, a
     // crash, a power cut): their temporary files and the tag writer's copies of these. A live
     // run's files are locked and stay; only names that runs into this name make are looked at.
-    RemoveAbandonedReplacementFiles(output_.parent_path(), [this](std::string_view name) {
-        return IsReplacementName(name, output_, kTemporaryMarker) ||
-               IsReplacementOfReplacementName(name, output_, kTemporaryMarker, kTagWriterMarker);
-    });
+    RemoveAbandonedReplacementFiles(output_.parent_path(),
+                                    [this](std::string_view name) { return IsJoinFileName(name, output_); });
     // Hidden, exclusive, never through a link; its mode is an ordinary new file's.
     const int fd = CreateReplacementFile(output_, kTemporaryMarker, 0666, temporary_);
     if (fd < 0) throw IOException("creating", output_, errno);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/binary_stream.h"
@@ -20,6 +21,10 @@ class AudioMetaData;
 // nullptr entries and sources that cannot be found never match.
 std::shared_ptr<FolderItem> SourceNamedBy(const std::filesystem::path& path,
                                           const std::vector<std::shared_ptr<FolderItem>>& sources);
+
+// Whether name is one that a run into output gives its files beside it: its temporary file, or
+// the tag writer's copy of that file.
+bool IsJoinFileName(std::string_view name, const std::filesystem::path& output);
 
 class StitchJoin {
 public:

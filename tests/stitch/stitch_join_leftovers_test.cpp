@@ -20,9 +20,7 @@ namespace {
 
 // What another join into output removes before it starts.
 std::function<bool(std::string_view)> JoinsInto(const fs::path& output) {
-    return [output](std::string_view name) {
-        return IsReplacementName(name, output, ".stitch-") || IsReplacementOfReplacementName(name, output, ".stitch-", ".tagwrite-");
-    };
+    return [output](std::string_view name) { return IsJoinFileName(name, output); };
 }
 
 class JoinLeftovers : public ::testing::Test {
